@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QMessageBox>
+
+// The one way the client asks the user a question or tells them something in
+// a message box. Tests queue answers in advance so that no box ever blocks.
+class MessageBox
+{
+public:
+    static QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
+                                                QMessageBox::StandardButtons buttons = QMessageBox::Yes |
+                                                                                       QMessageBox::No,
+                                                QMessageBox::StandardButton defaultButton = QMessageBox::No);
+    static QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
+                                                   QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    static QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text,
+                                               QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
+    // For tests: the next boxes return these answers, in order, without
+    // showing anything. Each shown box is remembered as "title|text".
+    static void queueAnswer(QMessageBox::StandardButton answer);
+    static QStringList shownBoxes();
+    static void clearShownBoxes();
+};

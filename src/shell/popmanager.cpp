@@ -1,0 +1,58 @@
+#include "shell/popmanager.h"
+
+#include "app/webapplication.h"
+#include "settings/settings.h"
+#include "shell/webpage.h"
+#include "shell/webview.h"
+
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QWebEngineProfile>
+
+namespace {
+
+constexpr char WindowTitle[] = "Kestrelhub";
+
+} // namespace
+
+PopManager::PopManager(QWidget *parent) : BaseWindow(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_isPopup = true;
+    setWindowIcon(WebApplication::applicationIcon());
+    setWindowTitle(QLatin1String(WindowTitle));
+
+    const QRect geometry = defaultGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    resize(geometry.size());
+    move(geometry.topLeft());
+
+    m_webView = new WebView(this, this);
+    m_webView->setPage(new WebPage(QWebEngineProfile::defaultProfile(), m_webView));
+    connect(m_webView, &WebView::titleChanged, this, &PopManager::webTitleChanged);
+    connect(m_webView, &WebView::fullScreenRequested, this, &PopManager::setFullScreenMode);
+    setCentralWidget(m_webView);
+    show();
+}
+
+QRect PopManager::defaultGeometry(const QRect &available)
+{
+    const int width = int(available.width() / 1.5);
+    const int height = int(available.height() / 1.5);
+    return QRect((available.width() - width) / 2, (available.height() - height) / 2, width, height);
+}
+
+void PopManager::loadHomePage()
+{
+    m_webView->load(QUrl(homePageUrl()));
+}
+
+void PopManager::exitApp()
+{
+    close();
+}
+
+void PopManager::webTitleChanged(const QString &title)
+{
+    setWindowTitle(title);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWebEngineCertificateError>
+#include <QWebEngineDownloadItem>
+#include <QWebEnginePage>
+
+class QAuthenticator;
+
+// The client's page: where links go, which permissions are granted, and the
+// hand-off of downloads, proxy logins and cookies to their owners.
+class WebPage : public QWebEnginePage
+{
+    Q_OBJECT
+
+public:
+    WebPage(QWebEngineProfile *profile, QObject *parent);
+
+    // "Save image as" marks the next download as the image to save.
+    static void setSaveImagePending(bool pending);
+    static bool isSaveImagePending();
+
+    QString hoveredLink() const { return m_hoveredLink; }
+
+public slots:
+    void webFeaturePermissionRequested(const QUrl &origin, QWebEnginePage::Feature feature);
+    void downloadfile(QWebEngineDownloadItem *download);
+    void linkHoveredLoad(const QString &url);
+    void proxyAuthenticationRequired(const QUrl &requestUrl, QAuthenticator *auth, const QString &proxyHost);
+
+protected:
+    QWebEnginePage *createWindow(WebWindowType type) override;
+    bool certificateError(const QWebEngineCertificateError &error) override;
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+
+private:
+    void saveImage(QWebEngineDownloadItem *download);
+
+    QString m_hoveredLink;
+};

@@ -1,0 +1,127 @@
+#include "settings/autostart.h"
+#include "settings/endpoints.h"
+#include "settings/settings.h"
+#include "testenvironment.h"
+
+#include <QSettings>
+#include <QSize>
+#include <QStandardPaths>
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QSettings(QStringLiteral("kestrelhub"), QStringLiteral("kestrelhub")).clear();
+    }
+
+    void freshProfileReadsDefaults()
+    {
+        QCOMPARE(readBool(Keys::IsNotification), true);
+        QCOMPARE(readBool(Keys::IsNotificationSound), false);
+        QCOMPARE(readBool(Keys::EnableOpenSoftware), true);
+        QCOMPARE(readBool(Keys::EnableQuickAction), false);
+        QCOMPARE(readBool(Keys::EnableScreenShortcut), false);
+        QCOMPARE(readBool(Keys::MenuBarIsShown), true);
+        QCOMPARE(readSetting(Keys::WebPageZoomSize).toDouble(), 1.0);
+        QCOMPARE(readInt(Keys::UseProxyType), 2);
+        QCOMPARE(readInt(Keys::ProxyPort), 80);
+        QCOMPARE(readSetting(Keys::DownloadManagerSize).toSize(), QSize(560, 370));
+        QCOMPARE(updatePolicy(), 2);
+        QVERIFY(isSingleViewMode());
+        QVERIFY(!isPrivateDeployment());
+        QCOMPARE(openSoftwareKeySequence(), QKeySequence(QStringLiteral("Ctrl+Alt+Q")));
+        QCOMPARE(quickActionKeySequence(), QKeySequence(QStringLiteral("Ctrl+Alt+C")));
+        QCOMPARE(screenCaptureKeySequence(), QKeySequence(QStringLiteral("Ctrl+Alt+W")));
+        QCOMPARE(defaultDownloadPath(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+        QVERIFY(!hasSetting(Keys::IsAutoStart));
+        QCOMPARE(homePageUrl(), Endpoints::serviceUrl() + QStringLiteral("/projects"));
+    }
+
+    void valuesRoundTripThroughTheStore()
+    {
+        writeSetting(Keys::IsCheckTabs, true);
+        QVERIFY(!isSingleViewMode());
+        writeSetting(Keys::IsCheckTabs, false);
+        writeSetting(Keys::IsCheckBrowser, true);
+        QVERIFY(isBrowserEnabled());
+        QVERIFY(!isSingleViewMode());
+
+        writeSetting(Keys::IsEnablePrivateDeployment, true);
+        QCOMPARE(homePageUrl(), Endpoints::serviceUrl() + QStringLiteral("/projects"));
+        writeSetting(Keys::DefaultMainPage, QStringLiteral("https://private.example/projects"));
+        QCOMPARE(homePageUrl(), QStringLiteral("https://private.example/projects"));
+        writeSetting(Keys::IsEnablePrivateDeployment, false);
+        QCOMPARE(homePageUrl(), Endpoints::serviceUrl() + QStringLiteral("/projects"));
+
+        saveWebPageZoomSize(1.3);
+        QCOMPARE(readGeneralSetting(QStringLiteral("webPageZoomSize"), 1.0).toDouble(), 1.3);
+    }
+
+    // A hand-edited or damaged settings file reads converted values or the
+    // defaults, and never crashes.
+    void wrongTypesConvertOrFallBack()
+    {
+        {
+            QSettings raw(QStringLiteral("kestrelhub"), QStringLiteral("kestrelhub"));
+            raw.setValue(QStringLiteral("Web-Proxy/Port"), QStringLiteral("abc"));
+            raw.setValue(QStringLiteral("Web-Proxy/UseProxyType"), QStringLiteral("3"));
+            raw.setValue(QStringLiteral("General-Settings/isNotification"), QStringLiteral("false"));
+            raw.setValue(QStringLiteral("downloadmanagersetting/size"), QStringLiteral("wide"));
+        }
+        QCOMPARE(readInt(Keys::ProxyPort), 0);
+        QCOMPARE(readInt(Keys::UseProxyType), 3);
+        QCOMPARE(readBool(Keys::IsNotification), false);
+        QVERIFY(!readSetting(Keys::DownloadManagerSize).toSize().isValid());
+    }
+
+    void builtInConfigurationNamesTheAppcast()
+    {
+        const QString address = readBuiltInSetting(QStringLiteral("Update"), QStringLiteral("updateSvrAddr"),
+                                                   QString())
+                                    .toString();
+        QVERIFY2(address.endsWith(QLatin1String("/windows/570.xml")), qPrintable(address));
+    }
+
+    void environmentOverridesAddresses()
+    {
+        qputenv(Endpoints::ServiceUrlVariable, "http://127.0.0.1:8123/");
+        qputenv(Endpoints::ContentUrlVariable, "http://127.0.0.1:8123/content");
+        QCOMPARE(Endpoints::serviceUrl(), QStringLiteral("http://127.0.0.1:8123"));
+        QCOMPARE(homePageUrl(), QStringLiteral("http://127.0.0.1:8123/projects"));
+        QCOMPARE(Endpoints::appcastUrl(), QStringLiteral("http://127.0.0.1:8123/content/windows/570.xml"));
+        qunsetenv(Endpoints::ServiceUrlVariable);
+        qunsetenv(Endpoints::ContentUrlVariable);
+    }
+
+    // Off keeps the entry and disables it; on writes an enabled one.
+    void autoStartEntry()
+    {
+        const QString path = AutoStart::entryPath(QStringLiteral("Kestrelhub"));
+        QVERIFY(path.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + QLatin1String("/autostart/")));
+
+        AutoStart::writeEntry(QStringLiteral("Kestrelhub"), QStringLiteral("/opt/kh/bin/kestrelhub"), true);
+        QSettings enabled(path, QSettings::IniFormat);
+        enabled.beginGroup(QStringLiteral("Desktop Entry"));
+        QCOMPARE(enabled.value(QStringLiteral("Hidden")).toString(), QStringLiteral("false"));
+        QCOMPARE(enabled.value(QStringLiteral("X-GNOME-Autostart-enabled")).toString(), QStringLiteral("true"));
+
+        AutoStart::writeEntry(QStringLiteral("Kestrelhub"), QStringLiteral("/opt/kh/bin/kestrelhub"), false);
+        QVERIFY(QFile::exists(path));
+        QSettings disabled(path, QSettings::IniFormat);
+        disabled.beginGroup(QStringLiteral("Desktop Entry"));
+        QCOMPARE(disabled.value(QStringLiteral("Hidden")).toString(), QStringLiteral("true"));
+        QCOMPARE(disabled.value(QStringLiteral("X-GNOME-Autostart-enabled")).toString(), QStringLiteral("false"));
+    }
+
+    void autoStartQuotesTheProgramPath()
+    {
+        const QString text = AutoStart::entryText(QStringLiteral("Kestrelhub"), QStringLiteral("/a b/$x\"q%"), true);
+        QVERIFY2(text.contains(QLatin1String("Exec=\"/a b/\\\\$x\\\\\"q%%\"\n")), qPrintable(text));
+    }
+};
+
+KH_TEST_MAIN(TestSettings)
+#include "tst_settings.moc"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <functional>
+
+// One end-to-end run: the stand-in service and the real client binary,
+// both in a throw-away profile. The service records what it was asked and
+// what the page reported, and the test reads that back.
+class E2eSession
+{
+public:
+    explicit E2eSession(const QString &profileRoot);
+    ~E2eSession();
+
+    bool startService(const QStringList &extraArguments = {});
+    QString serviceUrl() const; // http://127.0.0.1:<port>, no trailing slash
+    int servicePort() const { return m_port; }
+
+    // The client's environment: the isolated profile and every service
+    // address pointed at the stand-in.
+    QProcessEnvironment clientEnvironment() const;
+    bool startClient(const QStringList &arguments = {});
+    QProcess *startSecondClient(const QStringList &arguments = {});
+    QProcess *client() { return &m_client; }
+    // Quits the client the way the tray menu would not be reachable: SIGTERM,
+    // then waits for it to end.
+    void stopClient();
+
+    QJsonArray events() const;
+    void resetEvents() const;
+    // Waits until an event of this type (and matching the predicate) has been
+    // recorded; returns it, or an empty object after the timeout.
+    QJsonObject waitForEvent(const QString &type, int timeoutMs,
+                             const std::function<bool(const QJsonObject &)> &matches = {}) const;
+
+    QByteArray get(const QString &path, int *status = nullptr) const;
+    QByteArray post(const QString &path, const QByteArray &body, int *status = nullptr) const;
+
+    // X11 helpers (xdotool): the client's visible top-level window names.
+    QStringList clientWindowTitles() const;
+    bool waitForWindowTitle(const QString &title, int timeoutMs) const;
+    QString profileRoot() const { return m_root; }
+
+private:
+    QString m_root;
+    QProcess m_service;
+    QProcess m_client;
+    int m_port = 0;
+};
