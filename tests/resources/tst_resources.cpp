@@ -164,25 +164,38 @@ private slots:
         QCOMPARE(translator.translate(context.toLatin1().constData(), source.toUtf8().constData()), expected);
     }
 
+    // The source catalogue is complete, and the compiled one carries its texts.
     void sourceTranslationIsComplete()
     {
         QFile file(QStringLiteral(KH_SOURCE_DIR "/translations/app_zh_CN.ts"));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        QTranslator compiled;
+        QVERIFY(compiled.load(QStringLiteral(":/resource/app_zh_CN.qm")));
 
         const QRegularExpression placeholder(QStringLiteral("%L?\\d+|%n"));
         QStringList problems;
         QXmlStreamReader xml(&file);
         QString context;
         QString source;
+        QString comment;
+        bool numerus = false;
         while (!xml.atEnd()) {
             xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("TS")) {
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == QLatin1String("TS")) {
                 QCOMPARE(xml.attributes().value(QLatin1String("language")).toString(), QStringLiteral("zh_CN"));
-            } else if (xml.isStartElement() && xml.name() == QLatin1String("name")) {
+            } else if (xml.name() == QLatin1String("name")) {
                 context = xml.readElementText();
-            } else if (xml.isStartElement() && xml.name() == QLatin1String("source")) {
+            } else if (xml.name() == QLatin1String("message")) {
+                numerus = xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes");
+                source.clear();
+                comment.clear();
+            } else if (xml.name() == QLatin1String("source")) {
                 source = xml.readElementText();
-            } else if (xml.isStartElement() && xml.name() == QLatin1String("translation")) {
+            } else if (xml.name() == QLatin1String("comment")) {
+                comment = xml.readElementText();
+            } else if (xml.name() == QLatin1String("translation")) {
                 const QString type = xml.attributes().value(QLatin1String("type")).toString();
                 // A plural message keeps its forms in <numerusform> children.
                 const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
@@ -191,12 +204,18 @@ private slots:
                     problems << QLatin1String("unfinished ") + where;
                 else if (type.isEmpty() && text.trimmed().isEmpty())
                     problems << QLatin1String("empty ") + where;
+                if (!type.isEmpty())
+                    continue;
                 auto it = placeholder.globalMatch(source);
                 while (it.hasNext()) {
                     const QString mark = it.next().captured();
-                    if (type.isEmpty() && !text.contains(mark))
+                    if (!text.contains(mark))
                         problems << QLatin1String("translation lacks ") + mark + QLatin1String(" in ") + where;
                 }
+                const QString shipped = compiled.translate(context.toUtf8().constData(), source.toUtf8().constData(),
+                                                           comment.isEmpty() ? nullptr : comment.toUtf8().constData());
+                if (!numerus && shipped != text)
+                    problems << QLatin1String("not in app_zh_CN.qm (rebuild?) ") + where;
             }
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
