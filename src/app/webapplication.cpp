@@ -2,6 +2,7 @@
 
 #include "app/profileidentity.h"
 #include "bridge/fontscript.h"
+#include "downloads/downloaditemstore.h"
 #include "network/proxysettings.h"
 #include "settings/endpoints.h"
 #include "settings/settings.h"
@@ -163,6 +164,7 @@ void WebApplication::createTable()
                  qPrintable(m_database.lastError().text()));
         return;
     }
+    createDownloadTable();
 }
 
 void WebApplication::configureWebEngine()
