@@ -16,10 +16,7 @@ class TestResources : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        Q_INIT_RESOURCE(resources);
-    }
+    void initTestCase() { Q_INIT_RESOURCE(resources); }
 
     void imageLoadsAtItsSize_data()
     {
@@ -148,9 +145,12 @@ private slots:
         QTest::addColumn<QString>("context");
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("qtbase button") << "QPlatformTheme" << "OK" << QString::fromUtf8("确定");
-        QTest::newRow("qtbase dialog") << "QProgressDialog" << "Cancel" << QString::fromUtf8("取消");
-        QTest::newRow("qtmultimedia") << "MFPlayerSession" << "Unsupported media, a codec is missing."
+        QTest::newRow("qtbase button") << "QPlatformTheme"
+                                       << "OK" << QString::fromUtf8("确定");
+        QTest::newRow("qtbase dialog") << "QProgressDialog"
+                                       << "Cancel" << QString::fromUtf8("取消");
+        QTest::newRow("qtmultimedia") << "MFPlayerSession"
+                                      << "Unsupported media, a codec is missing."
                                       << QString::fromUtf8("不支持的媒体，缺少编解码器。");
     }
 
