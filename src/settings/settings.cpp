@@ -115,6 +115,14 @@ bool hasSetting(const QString &group, const QString &key)
     return settings.contains(key);
 }
 
+void removeSettingGroup(const QString &group)
+{
+    QSettings settings(QString::fromLatin1(OrganizationKey), QString::fromLatin1(ApplicationKey));
+    settings.beginGroup(group);
+    settings.remove(QString());
+    settings.endGroup();
+}
+
 QVariant readBuiltInSetting(const QString &group, const QString &key, const QVariant &defaultValue)
 {
     QSettings settings(QLatin1String(BuiltInSettingsFile), QSettings::IniFormat);

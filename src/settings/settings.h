@@ -106,6 +106,8 @@ QVariant readGeneralSetting(const QString &key, const QVariant &defaultValue);
 void writeSetting(const QString &group, const QString &key, const QVariant &value);
 void writeGeneralSetting(const QString &key, const QVariant &value);
 bool hasSetting(const QString &group, const QString &key);
+// Removes every key of the group (a one-time import clears what it took).
+void removeSettingGroup(const QString &group);
 QVariant readBuiltInSetting(const QString &group, const QString &key, const QVariant &defaultValue);
 
 // Typed shorthands that read with the table's default.
