@@ -3,6 +3,7 @@
 #include "app/diagnosticlog.h"
 #include "app/profileidentity.h"
 #include "app/webapplication.h"
+#include "render/renderingmode.h"
 
 #include <QStringList>
 
@@ -34,6 +35,7 @@ int runKestrelhub(int argc, char **argv)
 {
     const QStringList arguments = argumentList(argc, argv);
     prepareEnvironment(arguments);
+    RenderingMode::apply(RenderingMode::chooseForProcess(arguments));
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
