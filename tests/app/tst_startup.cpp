@@ -89,7 +89,7 @@ private slots:
         QTest::newRow("separators") << QString::fromUtf16(u"a\u2028b\u2029c");
         QTest::newRow("script end") << "</script><script>alert(1)</script>";
         QTest::newRow("controls") << QString(QChar(0)) + QChar(0x1b) + QChar(0x7f);
-        QTest::newRow("json") << R"({"id":"5f1","title":"A's \"quoted\"\n"})";
+        QTest::newRow("json") << "{\"id\":\"5f1\",\"title\":\"A's \\\"quoted\\\"\\n\"}";
     }
     void jsStringLiteralRoundTrips()
     {

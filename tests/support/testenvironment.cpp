@@ -16,12 +16,17 @@ const char *const FolderVariables[][2] = {
 
 } // namespace
 
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 TestEnvironment::TestEnvironment() : m_dir(QDir::tempPath() + QLatin1String("/khtest-XXXXXX"))
 {
     const QProcessEnvironment env = isolatedEnvironment(m_dir.path());
     for (const QString &name : env.keys())
-        qputenv(name.toLocal8Bit(), env.value(name).toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(false);
+        qputenv(name.toLocal8Bit().constData(), env.value(name).toLocal8Bit());
+    initResources();
 }
 
 QString TestEnvironment::home() const

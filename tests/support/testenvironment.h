@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/webapplication.h"
+
 #include <QString>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,7 +30,19 @@ private:
     {                                                                                                                  \
         TestEnvironment environment;                                                                                   \
         QApplication app(argc, argv);                                                                                  \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestClass test;                                                                                                \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }
+
+// For tests of windows and pages: the real application object, initialised
+// as at start-up (database, web profile), but no window and no home page.
+#define KH_TEST_WEBAPP_MAIN(TestClass)                                                                                 \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        TestEnvironment environment;                                                                                   \
+        WebApplication app(argc, argv);                                                                                \
+        app.initialize();                                                                                              \
         TestClass test;                                                                                                \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&test, argc, argv);                                                                        \

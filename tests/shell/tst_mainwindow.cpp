@@ -1,0 +1,146 @@
+#include "app/webapplication.h"
+#include "settings/settings.h"
+#include "shell/mainwindow.h"
+#include "shell/webview.h"
+#include "testenvironment.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+#include <QTimer>
+#include <QToolBar>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QSettings(QStringLiteral("kestrelhub"), QStringLiteral("kestrelhub")).clear(); }
+
+    void firstStartGeometry_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << QRect(96, 54, 1728, 972);
+        QTest::newRow("odd sizes truncate") << QRect(0, 0, 1365, 767) << QRect(68, 38, 1228, 690);
+    }
+    void firstStartGeometry()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, expected);
+        QCOMPARE(MainWindow::defaultGeometry(available), expected);
+    }
+
+    // Without a stored geometry the window takes 90 % of the screen; at
+    // destruction it stores its geometry, and the next window restores it.
+    void geometryIsRememberedAcrossWindows()
+    {
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        {
+            MainWindow window;
+            QCOMPARE(window.size(), MainWindow::defaultGeometry(available).size());
+            QVERIFY(!window.currentWebView() || window.centralWidget() == window.currentWebView());
+            window.resize(700, 500);
+        }
+        QVERIFY(hasSetting(Keys::MainWindowGeometry));
+        MainWindow again;
+        QCOMPARE(again.size(), QSize(700, 500));
+    }
+
+    void singleViewHasOneViewAndNoToolbar()
+    {
+        MainWindow window;
+        QVERIFY(window.currentWebView());
+        QCOMPARE(window.centralWidget(), static_cast<QWidget *>(window.currentWebView()));
+        QCOMPARE(window.findChildren<QToolBar *>().size(), 0);
+        QVERIFY(window.trayIcon());
+    }
+
+    void closeHidesToTheTray()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!window.close());
+        QVERIFY(window.isHidden());
+        window.iconActivated(QSystemTrayIcon::Trigger);
+        QVERIFY(window.isVisible());
+        QVERIFY(window.windowState() & Qt::WindowMaximized);
+    }
+
+    void closeQuitsWhenAsked()
+    {
+        writeSetting(Keys::IsQuitWhenClose, true);
+        MainWindow window;
+        window.show();
+        QEventLoop loop;
+        QTimer::singleShot(0, &window, [&window] { window.close(); });
+        QTimer::singleShot(5000, &loop, [&loop] { loop.exit(7); });
+        QCOMPARE(loop.exec(), 0); // quit() ends every running loop
+    }
+
+    void minimizingAMaximizedWindowDropsTheMaximizedFlag()
+    {
+        MainWindow window;
+        window.showMaximized();
+        window.setWindowState(Qt::WindowMaximized | Qt::WindowMinimized);
+        QCOMPARE(window.windowState(), Qt::WindowStates(Qt::WindowMinimized));
+        window.iconActivated(QSystemTrayIcon::Trigger);
+        QCOMPARE(window.windowState() & Qt::WindowMaximized, Qt::WindowStates());
+    }
+
+    void emptyTitleShowsTheProductName()
+    {
+        MainWindow window;
+        emit window.currentWebView()->titleChanged(QStringLiteral("Projects"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Projects"));
+        emit window.currentWebView()->titleChanged(QString());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Kestrelhub"));
+    }
+
+    void fullScreenRestoresStateAndMenuBar()
+    {
+        writeSetting(Keys::MenuBarIsShown, true);
+        MainWindow window;
+        window.showMaximized();
+        window.setFullScreenMode(true);
+        QVERIFY(window.isFullScreen());
+        QVERIFY(window.menuBar()->isHidden());
+        window.setFullScreenMode(false);
+        QVERIFY(!window.isFullScreen());
+        QVERIFY(window.windowState() & Qt::WindowMaximized);
+        QVERIFY(!window.menuBar()->isHidden());
+    }
+
+    void stayOnTopToggles()
+    {
+        MainWindow window;
+        window.showFromCommandH();
+        QVERIFY(window.windowFlags() & Qt::WindowStaysOnTopHint);
+        window.showFromCommandH();
+        QVERIFY(!(window.windowFlags() & Qt::WindowStaysOnTopHint));
+    }
+
+    // A second start knocks on this instance's socket and exits 0 at once;
+    // this instance brings its window forward maximized, even from the tray.
+    void secondStartBringsTheWindowForward()
+    {
+        QVERIFY(khApp->isPrimaryInstance());
+        MainWindow *window = khApp->mainWindow();
+        window->hide();
+        QProcess second;
+        second.start(QStringLiteral(KH_CLIENT_BINARY), QStringList());
+        QVERIFY(second.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 5000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(window->windowState() & Qt::WindowMaximized);
+    }
+};
+
+KH_TEST_WEBAPP_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
