@@ -43,9 +43,10 @@ QMessageBox::StandardButton MessageBox::information(QWidget *parent, const QStri
 }
 
 QMessageBox::StandardButton MessageBox::warning(QWidget *parent, const QString &title, const QString &text,
-                                                QMessageBox::StandardButtons buttons)
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton)
 {
-    return ask(QMessageBox::Warning, parent, title, text, buttons, QMessageBox::NoButton);
+    return ask(QMessageBox::Warning, parent, title, text, buttons, defaultButton);
 }
 
 void MessageBox::queueAnswer(QMessageBox::StandardButton answer)
