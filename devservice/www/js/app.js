@@ -80,9 +80,9 @@
 
     const activity = [];
 
-    function noteCall(type, data) {
+    function noteCall(type, data, args) {
         record(type, data);
-        activity.unshift({ time: new Date(), type: type, data: data });
+        activity.unshift({ time: new Date(), type: type, args: args });
         activity.length = Math.min(activity.length, ActivityLength);
         renderActivity();
     }
@@ -98,10 +98,10 @@
             time.textContent = entry.time.toLocaleTimeString();
             const name = document.createElement('strong');
             name.textContent = entry.type;
-            const data = document.createElement('code');
-            const text = JSON.stringify(entry.data);
-            data.textContent = text.length > 400 ? text.slice(0, 400) + '…' : text;
-            item.append(time, name, data);
+            const call = document.createElement('code');
+            const text = '(' + entry.args.map((arg) => JSON.stringify(arg)).join(', ') + ')';
+            call.textContent = text.length > 400 ? text.slice(0, 400) + '…' : text;
+            item.append(time, name, call);
             return item;
         }));
         const empty = document.getElementById('activity-empty');
@@ -112,7 +112,7 @@
 
     function handler(type, describe) {
         return function (...args) {
-            noteCall(type, Object.assign(describe ? describe(...args) : {}, { args: args }));
+            noteCall(type, Object.assign(describe ? describe(...args) : {}, { args: args }), args);
             emit(type, ...args);
         };
     }
@@ -129,7 +129,7 @@
 
     window.clientEvents = {
         trigger(name, ...args) {
-            noteCall('clientEvents.trigger', { name: name, args: args });
+            noteCall('clientEvents.trigger', { name: name, args: args }, [name, ...args]);
             emit('clientEvent', name, ...args);
         },
     };
