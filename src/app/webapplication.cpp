@@ -2,6 +2,8 @@
 
 #include "app/profileidentity.h"
 #include "bridge/fontscript.h"
+#include "bridge/pagescripts.h"
+#include "bridge/userscripts.h"
 #include "downloads/downloaditemstore.h"
 #include "network/proxysettings.h"
 #include "settings/endpoints.h"
@@ -184,6 +186,7 @@ void WebApplication::configureWebEngine()
     profile->setHttpUserAgent(ProfileIdentity::userAgent(profile->httpUserAgent(), applicationVersion()));
     profile->setHttpCacheMaximumSize(int(HttpCacheBytes));
     profile->clearAllVisitedLinks();
+    installUserScripts(profile);
 }
 
 MainWindow *WebApplication::mainWindow()
@@ -206,6 +209,26 @@ void WebApplication::excuteJavaScript(const QString &code)
 {
     if (MainWindow *window = mainWindow())
         window->runScriptOnPage(code);
+}
+
+void WebApplication::gotoMessage(const QString &id)
+{
+    MainWindow *window = mainWindow();
+    if (!window)
+        return;
+    if (window->windowState() == Qt::WindowMinimized)
+        window->showNormal();
+    else
+        window->show();
+    window->activateWindow();
+    window->raise();
+    window->runScriptOnPage(PageScripts::gotoMessage(id));
+    window->resetTrayIcon();
+}
+
+void WebApplication::clickMessageByMac(const QString &data)
+{
+    gotoMessage(data);
 }
 
 void WebApplication::loadUrl()

@@ -35,6 +35,8 @@ public:
     // Re-applies fonts (and, later, hot keys) from the settings. mode 1 is the
     // delayed start-up step; 0 comes from the preferences.
     void loadSettings(int mode);
+    // Brings the main window forward and lets the web app open the message.
+    void gotoMessage(const QString &id);
 
 public slots:
     MainWindow *newMainWindow();
@@ -45,6 +47,7 @@ public slots:
     void AddCookie(const QNetworkCookie &cookie);
     void showDownloadManager();
     void showPreferencesManager();
+    void clickMessageByMac(const QString &data);
 
 private slots:
     void newLocalSocketConnection();

@@ -2,6 +2,7 @@
 
 #include "app/messagebox.h"
 #include "app/webapplication.h"
+#include "bridge/channelnames.h"
 #include "shell/linkpolicy.h"
 #include "shell/mainwindow.h"
 #include "shell/popmanager.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QWebChannel>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
@@ -30,6 +32,13 @@ bool isMediaCapture(QWebEnginePage::Feature feature)
 
 WebPage::WebPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
 {
+    // The autofill receiver ("khautoFill") goes in before "nativeAPI" once saved passwords are built.
+    auto *channel = new QWebChannel(this);
+    channel->registerObject(QLatin1String(ChannelNames::ScriptExtension), &m_scriptExtension);
+    channel->registerObject(QLatin1String(ChannelNames::Screenshot), &m_screenshot);
+    channel->registerObject(QLatin1String(ChannelNames::NativeApi), &m_nativeApi);
+    setWebChannel(channel);
+
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebPage::webFeaturePermissionRequested);
     connect(this, &QWebEnginePage::linkHovered, this, &WebPage::linkHoveredLoad);
     connect(profile, &QWebEngineProfile::downloadRequested, this, &WebPage::downloadfile);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "bridge/nativeapi.h"
+#include "bridge/screenshotscript.h"
+#include "bridge/webscriptextension.h"
+
 #include <QWebEngineCertificateError>
 #include <QWebEngineDownloadItem>
 #include <QWebEnginePage>
@@ -36,4 +40,10 @@ private:
     void saveImage(QWebEngineDownloadItem *download);
 
     QString m_hoveredLink;
+
+    // Published to the web app on the page's own channel; they live as long
+    // as the page.
+    WebScriptExtension m_scriptExtension{this};
+    screenshotscript m_screenshot{this};
+    NativeAPI m_nativeApi{this};
 };

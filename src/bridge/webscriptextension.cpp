@@ -1,0 +1,92 @@
+#include "bridge/webscriptextension.h"
+
+#include "app/webapplication.h"
+#include "bridge/bridgeorigin.h"
+#include "bridge/pagescripts.h"
+#include "downloads/downloaditemstore.h"
+#include "notify/popup.h"
+#include "notify/traybadge.h"
+#include "settings/settings.h"
+#include "shell/mainwindow.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+namespace {
+
+constexpr char IconMember[] = "icon";
+constexpr char TitleMember[] = "title";
+constexpr char ContentMember[] = "content";
+
+QString memberText(const QJsonObject &object, const char *name)
+{
+    return object.value(QLatin1String(name)).toVariant().toString();
+}
+
+} // namespace
+
+WebScriptExtension::WebScriptExtension(QWebEnginePage *page)
+    : m_page(page), lastNotification(QDateTime::currentDateTime())
+{
+}
+
+QDateTime WebScriptExtension::currentTime() const
+{
+    return QDateTime::currentDateTime();
+}
+
+void WebScriptExtension::showNotification(const QString &text)
+{
+    if (!bridgeActsFor(m_page))
+        return;
+    const QDateTime now = currentTime();
+    if (now < lastNotification.addMSecs(NotificationIntervalMs))
+        return;
+    // Even text that turns out malformed holds the next notification back.
+    lastNotification = now;
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return;
+    if (!readBool(Keys::IsNotification))
+        return;
+    MainWindow *window = khApp->mainWindow();
+    if (!window || !window->trayIcon())
+        return;
+
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QApplication::alert(widget, 0);
+    auto *popup = new Popup;
+    if (!window->isActiveWindow())
+        showUnreadOnTray(window);
+    const QJsonObject message = document.object();
+    popup->showMessage(memberText(message, IconMember), memberText(message, TitleMember),
+                       memberText(message, ContentMember), text);
+}
+
+void WebScriptExtension::openFile(const QString &fileKey)
+{
+    if (!bridgeActsFor(m_page))
+        return;
+    const QFileInfo file(locationOfFile(fileKey));
+    if (!file.filePath().isEmpty() && file.isFile()) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+        return;
+    }
+    khApp->excuteJavaScript(PageScripts::fileRemoved(fileKey));
+}
+
+void WebScriptExtension::messageCount(const QString &count)
+{
+    if (!bridgeActsFor(m_page))
+        return;
+    // Text that is not a number counts as 0.
+    if (count.toInt(nullptr, 10) < 1) {
+        if (MainWindow *window = khApp->mainWindow())
+            window->resetTrayIcon();
+    }
+}

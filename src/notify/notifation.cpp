@@ -1,0 +1,9 @@
+#include "notify/notifation.h"
+
+#include "app/webapplication.h"
+
+void Notifation::msgClicked()
+{
+    khApp->gotoMessage(id);
+    emit closeMsg();
+}

@@ -1,0 +1,104 @@
+#include "notify/popup.h"
+
+#include "notify/popupcontent.h"
+#include "settings/settings.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QSound>
+#include <QTimerEvent>
+#include <QWebChannel>
+
+namespace {
+
+constexpr char TemplateResource[] = ":/html/index.html";
+constexpr char SoundResource[] = ":/html/Messaging.wav";
+constexpr char ChannelName[] = "msgnotifation";
+// A base inside the resources lets the page load the web channel client.
+constexpr char PageBaseUrl[] = "qrc:/html/index.html";
+constexpr int Margin = 20;
+constexpr QSize PopupSize(372, 82); // the 370 x 80 box and its border
+
+QString pageTemplate()
+{
+    QFile file{QLatin1String(TemplateResource)};
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("Could not read the notification page %s", TemplateResource);
+        return QString();
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+Popup::Popup(QWidget *parent) : QWebEngineView(parent)
+{
+    setStyleSheet(QStringLiteral("QWebEngineView{background-color: transparent;}"));
+    resize(PopupSize);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+
+    auto *channel = new QWebChannel(this);
+    channel->registerObject(QLatin1String(ChannelName), &notification);
+    page()->setWebChannel(channel);
+
+    connect(&notification, &Notifation::closeMsg, this, &Popup::closeNow);
+}
+
+QRect Popup::slideStart(const QRect &workArea, const QSize &size)
+{
+    return QRect(QPoint(workArea.right(), workArea.bottom() - Margin - size.height()), size);
+}
+
+QRect Popup::slideEnd(const QRect &workArea, const QSize &size)
+{
+    return QRect(QPoint(workArea.right() - Margin - size.width(), workArea.bottom() - Margin - size.height()), size);
+}
+
+void Popup::showMessage(const QString &icon, const QString &title, const QString &content, const QString &text)
+{
+    notification.id = text;
+    const PopupContent::Texts shown = PopupContent::splitTitle(title, content);
+    setHtml(PopupContent::fillTemplate(pageTemplate(), icon, shown.title, shown.content),
+            QUrl(QLatin1String(PageBaseUrl)));
+
+    const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect start = slideStart(workArea, size());
+    setGeometry(start);
+    show();
+    auto *slide = new QPropertyAnimation(this, "geometry", this);
+    slide->setDuration(SlideMs);
+    slide->setStartValue(start);
+    slide->setEndValue(slideEnd(workArea, size()));
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+
+    timerId = startTimer(LifeTimeMs, Qt::CoarseTimer);
+
+    if (readBool(Keys::IsNotificationSound)) {
+        // Made only when it will play: opening the audio device costs time.
+        if (!sound)
+            sound = new QSound(QLatin1String(SoundResource), this);
+        sound->play();
+    }
+}
+
+void Popup::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == timerId) {
+        closeNow();
+        return;
+    }
+    QWebEngineView::timerEvent(event);
+}
+
+void Popup::closeNow()
+{
+    if (timerId) {
+        killTimer(timerId);
+        timerId = 0;
+    }
+    close();
+}
