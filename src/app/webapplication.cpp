@@ -5,6 +5,7 @@
 #include "bridge/pagescripts.h"
 #include "bridge/userscripts.h"
 #include "downloads/downloaditemstore.h"
+#include "downloads/downloadmanager.h"
 #include "network/proxysettings.h"
 #include "settings/endpoints.h"
 #include "settings/settings.h"
@@ -74,6 +75,7 @@ WebApplication::~WebApplication()
     for (const QPointer<MainWindow> &window : qAsConst(m_mainWindows))
         delete window.data();
     m_mainWindows.clear();
+    delete m_downloadManager.data();
     delete m_cookieJar;
     m_cookieJar = nullptr;
     if (m_database.isValid())
@@ -285,9 +287,19 @@ void WebApplication::AddCookie(const QNetworkCookie &cookie)
     m_cookieJar->insertCookie(cookie);
 }
 
+DownloadManager *WebApplication::downloadManager()
+{
+    if (!m_downloadManager)
+        m_downloadManager = new DownloadManager;
+    return m_downloadManager;
+}
+
 void WebApplication::showDownloadManager()
 {
-    // The download manager window is added together with the downloads.
+    DownloadManager *manager = downloadManager();
+    manager->show();
+    manager->raise();
+    manager->activateWindow();
 }
 
 void WebApplication::showPreferencesManager()

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSqlDatabase>
 
+class DownloadManager;
 class MainWindow;
 class QLocalServer;
 class QNetworkCookieJar;
@@ -32,6 +33,8 @@ public:
     // The newest live main window; creates and shows one when there is none.
     MainWindow *mainWindow();
     QNetworkCookieJar *cookieJar() const { return m_cookieJar; }
+    // Created on first use, and again after it was destroyed.
+    DownloadManager *downloadManager();
     // Re-applies fonts (and, later, hot keys) from the settings. mode 1 is the
     // delayed start-up step; 0 comes from the preferences.
     void loadSettings(int mode);
@@ -60,6 +63,7 @@ private:
     void applyFontSettings();
 
     QNetworkCookieJar *m_cookieJar = nullptr;
+    QPointer<DownloadManager> m_downloadManager;
     QLocalServer *m_localServer = nullptr;
     QList<QPointer<MainWindow>> m_mainWindows;
     QSqlDatabase m_database;

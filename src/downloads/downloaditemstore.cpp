@@ -8,14 +8,14 @@
 #include <QStringList>
 #include <QVariant>
 
-namespace {
+namespace
+{
 
 constexpr char CreateTableStatement[] =
     "CREATE TABLE downloaditem (id integer primary key, filekey varchar(50) DEFAULT '',filename TEXT,url TEXT "
     "DEFAULT '',location TEXT DEFAULT '',filesize TEXT DEFAULT '',fileState integer DEFAULT 0)";
-constexpr char InsertStatement[] =
-    "INSERT INTO downloaditem (filekey,filename,url,location,filesize,fileState)VALUES "
-    "(:filekey,:filename,:url,:location,:filesize,:fileState)";
+constexpr char InsertStatement[] = "INSERT INTO downloaditem (filekey,filename,url,location,filesize,fileState)VALUES "
+                                   "(:filekey,:filename,:url,:location,:filesize,:fileState)";
 constexpr char RemoveAllStatement[] = "delete from downloaditem";
 constexpr char RemoveStatement[] = "delete from downloaditem where filekey=:filekey";
 constexpr char UpdateStateStatement[] = "update downloaditem set fileState=:fileState where filekey=:filekey";

@@ -132,6 +132,11 @@ void MainWindow::showFromCommandH()
     activateWindow();
 }
 
+void MainWindow::showDownload()
+{
+    khApp->showDownloadManager();
+}
+
 void MainWindow::handleWebViewTitleChanged(const QString &title)
 {
     setWindowTitle(title.isEmpty() ? QLatin1String(WindowTitle) : title);

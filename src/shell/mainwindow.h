@@ -34,6 +34,7 @@ public slots:
     void iconActivated(QSystemTrayIcon::ActivationReason reason);
     void exitApp() override;
     void showFromCommandH();
+    void showDownload();
 
 private slots:
     void handleWebViewTitleChanged(const QString &title);

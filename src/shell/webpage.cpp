@@ -2,6 +2,7 @@
 
 #include "app/messagebox.h"
 #include "app/webapplication.h"
+#include "downloads/downloadmanager.h"
 #include "bridge/channelnames.h"
 #include "shell/linkpolicy.h"
 #include "shell/mainwindow.h"
@@ -86,6 +87,7 @@ void WebPage::downloadfile(QWebEngineDownloadItem *download)
         saveImage(download);
         return;
     }
+    khApp->downloadManager()->download(download);
 }
 
 void WebPage::saveImage(QWebEngineDownloadItem *download)

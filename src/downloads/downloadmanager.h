@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui_downloaddialog.h"
+
+#include <QDialog>
+#include <QModelIndex>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+
+class DownloadModel;
+class DownloadWidget;
+class QFileIconProvider;
+class QWebEngineDownloadItem;
+
+// The download list: saves every file the web app offers into the download
+// folder without asking, shows the downloads newest first, keeps them in the
+// download records and tells the page which files are on disk.
+class DownloadManager : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Runs a script in the web app's page; by default in the main window's page.
+    using PageScriptRunner = std::function<void(const QString &code)>;
+
+    explicit DownloadManager(PageScriptRunner runScript = {}, QWidget *parent = nullptr);
+    ~DownloadManager() override;
+
+    DownloadModel *model() const { return m_model; }
+
+public slots:
+    void download(QWebEngineDownloadItem *download);
+    void cleanup();
+
+private slots:
+    void updateRow(int state);
+    void handleDoubleClicked(const QModelIndex &index);
+
+private:
+    void restore();
+    void importLegacyList();
+    void appendRow(DownloadWidget *row);
+    void updateItemCount();
+    void updateRowIcon(DownloadWidget *row);
+    void updateCleanupButton();
+    // Paths that running downloads are writing to, which no new download may take.
+    QSet<QString> runningTargets() const;
+
+    Ui::DownloadDialog m_form;
+    DownloadModel *m_model = nullptr;
+    QFileIconProvider *m_iconProvider = nullptr;
+    std::optional<quint32> m_lastDownloadId;
+    PageScriptRunner m_runScript;
+};
