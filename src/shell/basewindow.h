@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+class SuperMainMenu;
 class WebView;
 
 // What the main window and the pop-up window have in common: the current
@@ -15,6 +16,7 @@ public:
 
     virtual WebView *currentWebView() const = 0;
     virtual void loadHomePage() = 0;
+    virtual SuperMainMenu *superMainMenu() const = 0;
 
     bool isPopupWindow() const { return m_isPopup; }
     // Back to the state saved when full screen began, with the menu bar as

@@ -3,7 +3,15 @@
 #include "shell/basewindow.h"
 
 #include <QSystemTrayIcon>
+#include <QWebEnginePage>
 
+class MainMenu;
+class QMenu;
+class QProgressBar;
+class QToolBar;
+class QToolButton;
+class TabWidget;
+class UrlLineEdit;
 class WebView;
 
 // Set while the tray icon shows unread messages; cleared by resetTrayIcon().
@@ -21,6 +29,9 @@ public:
 
     WebView *currentWebView() const override;
     void loadHomePage() override;
+    SuperMainMenu *superMainMenu() const override { return m_superMenu; }
+    // The tabs, in the tabbed modes; null in single-view mode.
+    TabWidget *tabWidget() const { return m_tabWidget; }
 
     // Runs script in the current page; no result is awaited.
     void runScriptOnPage(const QString &code);
@@ -38,6 +49,10 @@ public slots:
 
 private slots:
     void handleWebViewTitleChanged(const QString &title);
+    void handleWebViewLoadProgress(int progress);
+    void handleWebViewUrlChanged(const QUrl &url);
+    void handleWebViewIconChanged(const QIcon &icon);
+    void handleWebActionEnabledChanged(QWebEnginePage::WebAction action, bool enabled);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -46,8 +61,25 @@ protected:
 private:
     void restoreWindowGeometry();
     void createSingleView();
+    void createTabbedLayout();
+    QToolBar *createNavigationToolBar();
+    void createSuperMenu();
     void createTrayIcon();
 
     QSystemTrayIcon *m_trayIcon = nullptr;
     WebView *m_webView = nullptr;
+    TabWidget *m_tabWidget = nullptr;
+    MainMenu *m_mainMenu = nullptr;
+    SuperMainMenu *m_superMenu = nullptr;
+    UrlLineEdit *m_urlLineEdit = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QAction *m_backAction = nullptr;
+    QAction *m_forwardAction = nullptr;
+    QAction *m_stopAction = nullptr;
+    QAction *m_reloadAction = nullptr;
+    QAction *m_stopReloadAction = nullptr;
+    QMenu *m_mainMenuPopup = nullptr;
+    QToolButton *m_mainMenuButton = nullptr;
+    // Owned here only while no tool bar area holds it (tabs-only mode).
+    QToolBar *m_detachedToolBar = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "app/webapplication.h"
 #include "settings/settings.h"
+#include "shell/supermainmenu.h"
 #include "shell/webpage.h"
 #include "shell/webview.h"
 
@@ -22,6 +23,9 @@ PopManager::PopManager(QWidget *parent) : BaseWindow(parent)
     m_isPopup = true;
     setWindowIcon(WebApplication::applicationIcon());
     setWindowTitle(QLatin1String(WindowTitle));
+    m_superMenu = new SuperMainMenu(this, this);
+    m_superMenu->createMenus();
+    m_superMenu->attachToMenuBar(menuBar());
 
     const QRect geometry = defaultGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     resize(geometry.size());

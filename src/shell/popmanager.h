@@ -13,6 +13,7 @@ public:
 
     WebView *currentWebView() const override { return m_webView; }
     void loadHomePage() override;
+    SuperMainMenu *superMainMenu() const override { return m_superMenu; }
 
     // Two thirds of the available area, centred.
     static QRect defaultGeometry(const QRect &available);
@@ -23,4 +24,5 @@ public slots:
 
 private:
     WebView *m_webView = nullptr;
+    SuperMainMenu *m_superMenu = nullptr;
 };
