@@ -1,5 +1,6 @@
 #include "app/webapplication.h"
 
+#include "app/messagebox.h"
 #include "app/profileidentity.h"
 #include "bridge/fontscript.h"
 #include "bridge/pagescripts.h"
@@ -305,6 +306,30 @@ void WebApplication::showDownloadManager()
 void WebApplication::showPreferencesManager()
 {
     // The preferences dialog is not part of this build yet.
+}
+
+void WebApplication::checkVersion()
+{
+    if (isPrivateDeployment()) {
+        MessageBox::information(nullptr, QString(), tr("Private deployment doesn't support to check update."));
+        return;
+    }
+    // The update checks by policy arrive with the updaters.
+}
+
+void WebApplication::loadScreenCutShortcut()
+{
+    // Registers the screen-capture hot key once global hot keys exist.
+}
+
+void WebApplication::loadQuickAction()
+{
+    // Registers the quick-action hot key once global hot keys exist.
+}
+
+void WebApplication::startScreenCapture()
+{
+    // Starts a capture once the screenshot tool exists.
 }
 
 void WebApplication::newLocalSocketConnection()

@@ -38,6 +38,7 @@ public:
     // Re-applies fonts (and, later, hot keys) from the settings. mode 1 is the
     // delayed start-up step; 0 comes from the preferences.
     void loadSettings(int mode);
+    void startScreenCapture();
     // Brings the main window forward and lets the web app open the message.
     void gotoMessage(const QString &id);
 
@@ -50,6 +51,9 @@ public slots:
     void AddCookie(const QNetworkCookie &cookie);
     void showDownloadManager();
     void showPreferencesManager();
+    void checkVersion();
+    void loadScreenCutShortcut();
+    void loadQuickAction();
     void clickMessageByMac(const QString &data);
 
 private slots:

@@ -7,6 +7,7 @@
 #include "shell/linkpolicy.h"
 #include "shell/mainwindow.h"
 #include "shell/popmanager.h"
+#include "shell/tabwidget.h"
 #include "shell/webview.h"
 #include "ui_proxydialog.h"
 
@@ -133,11 +134,15 @@ void WebPage::proxyAuthenticationRequired(const QUrl &requestUrl, QAuthenticator
 
 QWebEnginePage *WebPage::createWindow(WebWindowType type)
 {
-    Q_UNUSED(type)
     const QUrl target(m_hoveredLink);
     if (LinkPolicy::hasBrowserMarker(target)) {
         LinkPolicy::openExternally(target);
         return nullptr;
+    }
+    if (type == WebBrowserTab) {
+        MainWindow *window = khApp->mainWindow();
+        if (window && window->tabWidget())
+            return window->tabWidget()->createTab(true)->page();
     }
     auto *popup = new PopManager;
     return popup->currentWebView()->page();
