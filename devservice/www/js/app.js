@@ -8,6 +8,7 @@
 
     const record = window.khRecord;
     const BridgeWaitMs = 15000;
+    const OwnChannelWaitMs = 3000;
     const InboxPollMs = 500;
     const ActivityLength = 50;
 
@@ -27,6 +28,9 @@
 
     // --- The client's objects -----------------------------------------------
 
+    // Objects of a web channel of the page's own (see connectOwnChannel).
+    let ownObjects = {};
+
     // Before its web channel is up, the bridge script offers a placeholder
     // WebExtensionWin10 with only showNotification; the real object has openFile.
     const bridge = {
@@ -38,10 +42,10 @@
             return window.nativeAPI || null;
         },
         autoFill() {
-            return window.KhAutoFill || window.khautoFill || null;
+            return window.KhAutoFill || window.khautoFill || ownObjects.khautoFill || null;
         },
         screenshot() {
-            return window.khscreenshot || window.KhScreenshot || null;
+            return window.khscreenshot || window.KhScreenshot || ownObjects.khscreenshot || null;
         },
         objects() {
             return {
@@ -52,6 +56,44 @@
             };
         },
     };
+
+    function loadScript(src) {
+        return new Promise((resolve, reject) => {
+            const script = document.createElement('script');
+            script.src = src;
+            script.onload = resolve;
+            script.onerror = () => reject(new Error('cannot load ' + src));
+            document.head.append(script);
+        });
+    }
+
+    // The bridge script binds no global for the screenshot object, so the page
+    // opens a channel of its own on the same transport to reach it. The
+    // transport has one message handler; both channels get every message.
+    async function connectOwnChannel() {
+        const transport = window.qt && window.qt.webChannelTransport;
+        if (!transport) {
+            return {};
+        }
+        if (typeof window.QWebChannel !== 'function') {
+            await loadScript('/vendor/qwebchannel.js');
+        }
+        return new Promise((resolve) => {
+            const previous = transport.onmessage;
+            setTimeout(() => resolve({}), OwnChannelWaitMs);
+            new window.QWebChannel(transport, (channel) => resolve(channel.objects));
+            const own = transport.onmessage;
+            transport.onmessage = (message) => {
+                for (const handler of [previous, own]) {
+                    try {
+                        handler(message);
+                    } catch (error) {
+                        // An answer meant for the other channel.
+                    }
+                }
+            };
+        });
+    }
 
     // Resolves with true once the client's objects are there, or with false
     // when the page runs in a plain browser.
@@ -66,6 +108,15 @@
                 setTimeout(poll, 100);
             }
         })();
+    }).then(async (ready) => {
+        if (ready && (!bridge.screenshot() || !bridge.autoFill())) {
+            try {
+                ownObjects = await connectOwnChannel();
+            } catch (error) {
+                ownObjects = {};
+            }
+        }
+        return ready;
     }).then((ready) => {
         const found = {};
         for (const [name, object] of Object.entries(bridge.objects())) {
