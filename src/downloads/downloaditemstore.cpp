@@ -38,6 +38,13 @@ bool isOpen()
     return database().isOpen();
 }
 
+// A null text would be bound as NULL, which no "filekey=" comparison matches;
+// empty keys are stored and looked up as ''.
+QString text(const QString &value)
+{
+    return value.isNull() ? QString(QLatin1String("")) : value;
+}
+
 bool execLogged(QSqlQuery &query)
 {
     if (query.exec())
@@ -68,11 +75,11 @@ bool insertDownload(const DownloadRecord &record)
         return false;
     QSqlQuery query(database());
     query.prepare(QLatin1String(InsertStatement));
-    query.bindValue(QStringLiteral(":filekey"), record.filekey);
-    query.bindValue(QStringLiteral(":filename"), record.filename);
-    query.bindValue(QStringLiteral(":url"), record.url);
-    query.bindValue(QStringLiteral(":location"), record.location);
-    query.bindValue(QStringLiteral(":filesize"), record.filesize);
+    query.bindValue(QStringLiteral(":filekey"), text(record.filekey));
+    query.bindValue(QStringLiteral(":filename"), text(record.filename));
+    query.bindValue(QStringLiteral(":url"), text(record.url));
+    query.bindValue(QStringLiteral(":location"), text(record.location));
+    query.bindValue(QStringLiteral(":filesize"), text(record.filesize));
     query.bindValue(QStringLiteral(":fileState"), int(FileNotFinished));
     return execLogged(query);
 }
@@ -94,7 +101,7 @@ bool removeDownload(const QString &fileKey)
         return false;
     QSqlQuery query(database());
     query.prepare(QLatin1String(RemoveStatement));
-    query.bindValue(QStringLiteral(":filekey"), fileKey);
+    query.bindValue(QStringLiteral(":filekey"), text(fileKey));
     return execLogged(query);
 }
 
@@ -105,7 +112,7 @@ bool updateFileState(int state, const QString &fileKey)
     QSqlQuery query(database());
     query.prepare(QLatin1String(UpdateStateStatement));
     query.bindValue(QStringLiteral(":fileState"), state);
-    query.bindValue(QStringLiteral(":filekey"), fileKey);
+    query.bindValue(QStringLiteral(":filekey"), text(fileKey));
     return execLogged(query);
 }
 
@@ -116,8 +123,8 @@ bool updateFileSizeAndState(int state, const QString &fileSize, const QString &f
     QSqlQuery query(database());
     query.prepare(QLatin1String(UpdateSizeAndStateStatement));
     query.bindValue(QStringLiteral(":fileState"), state);
-    query.bindValue(QStringLiteral(":filesize"), fileSize);
-    query.bindValue(QStringLiteral(":filekey"), fileKey);
+    query.bindValue(QStringLiteral(":filesize"), text(fileSize));
+    query.bindValue(QStringLiteral(":filekey"), text(fileKey));
     return execLogged(query);
 }
 
@@ -127,7 +134,7 @@ QString locationOfFile(const QString &fileKey)
         return QString();
     QSqlQuery query(database());
     query.prepare(QLatin1String(LocationStatement));
-    query.bindValue(QStringLiteral(":filekey"), fileKey);
+    query.bindValue(QStringLiteral(":filekey"), text(fileKey));
     if (!execLogged(query))
         return QString();
     QString location;
@@ -160,7 +167,7 @@ QList<StoredDownload> readAllDownloads()
 {
     QList<StoredDownload> rows;
     QSqlDatabase db = database();
-    if (!db.isValid())
+    if (!db.isOpen())
         return rows;
     QSqlQuery query(db);
     query.setForwardOnly(true);
