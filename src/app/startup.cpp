@@ -2,6 +2,7 @@
 
 #include "app/diagnosticlog.h"
 #include "app/profileidentity.h"
+#include "app/terminationsignals.h"
 #include "app/webapplication.h"
 #include "render/renderingmode.h"
 
@@ -44,6 +45,7 @@ int runKestrelhub(int argc, char **argv)
     if (!app.isPrimaryInstance())
         return 0;
 
+    quitOnTerminationSignals(&app);
     app.initialize();
     app.newMainWindow();
     app.loadUrl();

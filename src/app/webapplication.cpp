@@ -19,6 +19,7 @@
 #include <QLocalSocket>
 #include <QNetworkCookieJar>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
@@ -151,9 +152,14 @@ void WebApplication::openDatabase()
     const QString path = databasePath();
     m_database.setDatabaseName(path);
     if (QFileInfo::exists(path)) {
-        if (!m_database.open())
+        if (!m_database.open()) {
             qWarning("Could not open the database %s: %s", qPrintable(path),
                      qPrintable(m_database.lastError().text()));
+        } else if (QSqlQuery check(QStringLiteral("SELECT count(*) FROM sqlite_master"), m_database);
+                   check.lastError().isValid()) {
+            // SQLite opens any file; a damaged or foreign one shows at the first read.
+            qWarning("The database %s cannot be read: %s", qPrintable(path), qPrintable(check.lastError().text()));
+        }
     } else {
         createTable();
     }

@@ -101,6 +101,9 @@ void writeSetting(const QString &group, const QString &key, const QVariant &valu
     settings.beginGroup(group);
     settings.setValue(key, value);
     settings.endGroup();
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        qWarning("Could not store the setting %s/%s", qPrintable(group), qPrintable(key));
 }
 
 void writeGeneralSetting(const QString &key, const QVariant &value)

@@ -98,6 +98,8 @@ QProcessEnvironment E2eSession::clientEnvironment() const
     env.insert(QStringLiteral("KESTRELHUB_PROXY_TEST_URL"), base + QLatin1String("/"));
     env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en_US:en"));
     env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    for (const QString &name : m_extra.keys())
+        env.insert(name, m_extra.value(name));
     return env;
 }
 
@@ -170,10 +172,17 @@ QStringList E2eSession::clientWindowTitles() const
         return {};
     QProcess search;
     search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--pid"), QString::number(m_client.processId()),
-                                             QStringLiteral("getwindowname"), QStringLiteral("%@")});
+                                             QStringLiteral("--pid"), QString::number(m_client.processId())});
     search.waitForFinished(5000);
-    return QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList titles;
+    const QStringList ids = QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &id : ids) {
+        QProcess name;
+        name.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id});
+        name.waitForFinished(5000);
+        titles << QString::fromUtf8(name.readAllStandardOutput()).trimmed();
+    }
+    return titles;
 }
 
 bool E2eSession::waitForWindowTitle(const QString &title, int timeoutMs) const

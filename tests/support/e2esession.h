@@ -23,6 +23,8 @@ public:
     // The client's environment: the isolated profile and every service
     // address pointed at the stand-in.
     QProcessEnvironment clientEnvironment() const;
+    // Sets a variable of the client's environment for the next starts.
+    void setClientVariable(const QString &name, const QString &value) { m_extra.insert(name, value); }
     bool startClient(const QStringList &arguments = {});
     QProcess *startSecondClient(const QStringList &arguments = {});
     QProcess *client() { return &m_client; }
@@ -50,4 +52,5 @@ private:
     QProcess m_service;
     QProcess m_client;
     int m_port = 0;
+    QProcessEnvironment m_extra;
 };
