@@ -3,13 +3,17 @@
 #include "notify/popupcontent.h"
 #include "settings/settings.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QSound>
 #include <QTimerEvent>
+#include <QPointer>
 #include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 
 namespace {
 
@@ -20,6 +24,17 @@ constexpr char ChannelName[] = "msgnotifation";
 constexpr char PageBaseUrl[] = "qrc:/html/index.html";
 constexpr int Margin = 20;
 constexpr QSize PopupSize(372, 82); // the 370 x 80 box and its border
+
+// The pop-ups' own profile: the service's scripts, which every page of the
+// default profile gets, would open a second channel client in the pop-up
+// page and take its answers. Nothing of a pop-up is kept on disk.
+QWebEngineProfile *popupProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile)
+        profile = new QWebEngineProfile(qApp);
+    return profile;
+}
 
 QString pageTemplate()
 {
@@ -41,6 +56,7 @@ Popup::Popup(QWidget *parent) : QWebEngineView(parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
 
+    setPage(new QWebEnginePage(popupProfile(), this));
     auto *channel = new QWebChannel(this);
     channel->registerObject(QLatin1String(ChannelName), &notification);
     page()->setWebChannel(channel);

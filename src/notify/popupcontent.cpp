@@ -40,7 +40,7 @@ QString safeIcon(const QString &icon)
         return QString();
     if (icon.startsWith(QLatin1String("data:image/"), Qt::CaseInsensitive))
         return icon;
-    const QUrl url(icon, QUrl::StrictMode);
+    const QUrl url(icon, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
         return icon;
