@@ -1,5 +1,7 @@
 #include "downloads/downloadmanager.h"
 
+#include "ui_downloaddialog.h"
+
 #include "app/webapplication.h"
 #include "bridge/pagescripts.h"
 #include "downloads/downloaditemstore.h"
@@ -39,17 +41,18 @@ QString legacyText(const QString &key)
 } // namespace
 
 DownloadManager::DownloadManager(PageScriptRunner runScript, QWidget *parent)
-    : QDialog(parent), m_model(new DownloadModel(this)), m_runScript(std::move(runScript))
+    : QDialog(parent), m_form(std::make_unique<Ui::DownloadDialog>()), m_model(new DownloadModel(this)),
+      m_runScript(std::move(runScript))
 {
     if (!m_runScript)
         m_runScript = [](const QString &code) { khApp->excuteJavaScript(code); };
 
-    m_form.setupUi(this);
+    m_form->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setWindowIcon(WebApplication::applicationIcon());
     setWindowTitle(tr("Downloads"));
 
-    QTableView *view = m_form.downloadsView;
+    QTableView *view = m_form->downloadsView;
     view->setShowGrid(false);
     view->horizontalHeader()->hide();
     view->verticalHeader()->hide();
@@ -57,7 +60,7 @@ DownloadManager::DownloadManager(PageScriptRunner runScript, QWidget *parent)
     view->horizontalHeader()->setStretchLastSection(true);
     view->setModel(m_model);
 
-    connect(m_form.cleanupButton, &QPushButton::clicked, this, &DownloadManager::cleanup);
+    connect(m_form->cleanupButton, &QPushButton::clicked, this, &DownloadManager::cleanup);
     connect(view, &QTableView::doubleClicked, this, &DownloadManager::handleDoubleClicked);
 
     restore();
@@ -171,13 +174,13 @@ void DownloadManager::appendRow(DownloadWidget *row)
     m_model->prepend(row);
     updateItemCount();
     updateRowIcon(row);
-    m_form.downloadsView->setIndexWidget(m_model->index(0, 0), row);
-    m_form.downloadsView->setRowHeight(0, RowHeight);
+    m_form->downloadsView->setIndexWidget(m_model->index(0, 0), row);
+    m_form->downloadsView->setRowHeight(0, RowHeight);
 }
 
 void DownloadManager::updateItemCount()
 {
-    m_form.itemCount->setText(itemCountText(m_model->rowCount()));
+    m_form->itemCount->setText(itemCountText(m_model->rowCount()));
 }
 
 void DownloadManager::updateRowIcon(DownloadWidget *row)
@@ -203,7 +206,7 @@ void DownloadManager::updateCleanupButton()
         if (row && row->isRunning())
             ++active;
     }
-    m_form.cleanupButton->setEnabled(m_model->rowCount() > active);
+    m_form->cleanupButton->setEnabled(m_model->rowCount() > active);
 }
 
 QSet<QString> DownloadManager::runningTargets() const

@@ -1,18 +1,21 @@
 #pragma once
 
-#include "ui_downloaddialog.h"
-
 #include <QDialog>
 #include <QModelIndex>
 #include <QSet>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class DownloadModel;
 class DownloadWidget;
 class QFileIconProvider;
 class QWebEngineDownloadItem;
+namespace Ui
+{
+class DownloadDialog;
+}
 
 // The download list: saves every file the web app offers into the download
 // folder without asking, shows the downloads newest first, keeps them in the
@@ -48,7 +51,7 @@ private:
     // Paths that running downloads are writing to, which no new download may take.
     QSet<QString> runningTargets() const;
 
-    Ui::DownloadDialog m_form;
+    std::unique_ptr<Ui::DownloadDialog> m_form;
     DownloadModel *m_model = nullptr;
     QFileIconProvider *m_iconProvider = nullptr;
     std::optional<quint32> m_lastDownloadId;

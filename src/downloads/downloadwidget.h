@@ -1,13 +1,17 @@
 #pragma once
 
-#include "ui_downloaditem.h"
-
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class QWebEngineDownloadItem;
+namespace Ui
+{
+class DownloadItem;
+}
 
 // One row of the download list: a running download with its progress, or a
 // download that has ended (in this run or an earlier one). The row owns its
@@ -54,7 +58,7 @@ public slots:
 private:
     void showStopped();
 
-    Ui::DownloadItem m_form;
+    std::unique_ptr<Ui::DownloadItem> m_form;
     QString m_fileKey;
     QFileInfo m_fileInfo;
     qint64 m_bytesReceived = 0;

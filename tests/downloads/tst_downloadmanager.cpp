@@ -1,0 +1,493 @@
+#include "bridge/pagescripts.h"
+#include "downloads/downloaditemstore.h"
+#include "downloads/downloadmanager.h"
+#include "downloads/downloadmodel.h"
+#include "downloads/downloadwidget.h"
+#include "downloads/edittableview.h"
+#include "e2esession.h"
+#include "settings/settings.h"
+#include "testenvironment.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QWebEngineDownloadItem>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include <memory>
+
+namespace
+{
+
+constexpr int DownloadTimeoutMs = 20000;
+
+QString fileKeyOf(int n)
+{
+    return QStringLiteral("5f1c0a7e2b9d4c3a1ef%1").arg(n, 5, 10, QLatin1Char('0'));
+}
+
+QLabel *infoLabel(DownloadWidget *row)
+{
+    return row->findChild<QLabel *>(QStringLiteral("downloadInfoLabel"));
+}
+
+QPushButton *button(QWidget *parent, const char *name)
+{
+    return parent->findChild<QPushButton *>(QLatin1String(name));
+}
+
+} // namespace
+
+// The download manager with real downloads from the stand-in service: names,
+// rows, records and the notices sent to the page.
+class TestDownloadManager : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void openedUrl(const QUrl &url) { m_openedUrls << url; }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void savesUnderAFreeName();
+    void repeatedDownloadIdIsIgnored();
+    void sameNamesStartedTogether();
+    void suggestedNamesStayInTheFolder_data();
+    void suggestedNamesStayInTheFolder();
+    void unusableFolderInterrupts_data();
+    void unusableFolderInterrupts();
+    void stopEndsAsStopped();
+    void removeDropsRowAndRecord();
+    void restoreMarksMissingFiles();
+    void deleteKeyRemovesUntilNextStart();
+    void cleanupButtonRule();
+    void importsTheOlderList();
+    void doubleClickAndFolderOpenTheFile();
+    void largeSizesOnTheRow();
+    void corruptDatabaseStillSavesAndLists();
+
+private:
+    std::unique_ptr<DownloadManager> newManager();
+    // Requests the URL (a path of the stand-in service) and waits until the
+    // manager has taken it.
+    QWebEngineDownloadItem *startDownload(const QString &path);
+    bool waitUntilFinished(QWebEngineDownloadItem *item);
+    DownloadWidget *row(int index) const { return m_manager->model()->widgetAt(index); }
+    QStringList folderEntries() const;
+
+    QScopedPointer<E2eSession> m_service;
+    QWebEngineProfile *m_profile = nullptr;
+    QWebEnginePage *m_page = nullptr;
+    QScopedPointer<QTemporaryDir> m_root;
+    QString m_folder;
+    std::unique_ptr<DownloadManager> m_manager;
+    QStringList m_scripts;
+    QList<QWebEngineDownloadItem *> m_requested;
+    QList<QUrl> m_openedUrls;
+    int m_callsPerRequest = 1;
+};
+
+void TestDownloadManager::initTestCase()
+{
+    m_service.reset(new E2eSession(QDir::tempPath()));
+    QVERIFY(m_service->startService());
+    m_profile = new QWebEngineProfile(this); // off the record: nothing of it stays on disk
+    m_page = new QWebEnginePage(m_profile, this);
+    connect(m_profile, &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadItem *item) {
+        m_requested << item;
+        for (int i = 0; i < m_callsPerRequest; ++i)
+            m_manager->download(item);
+    });
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openedUrl");
+}
+
+void TestDownloadManager::cleanupTestCase()
+{
+    delete m_page; // before its profile
+    m_page = nullptr;
+}
+
+void TestDownloadManager::init()
+{
+    m_root.reset(new QTemporaryDir);
+    m_folder = m_root->filePath(QStringLiteral("downloads"));
+    QVERIFY(QDir().mkpath(m_folder));
+    writeSetting(Keys::DefaultDownloadPath, m_folder);
+    removeAllDownloads();
+    m_scripts.clear();
+    m_requested.clear();
+    m_openedUrls.clear();
+    m_callsPerRequest = 1;
+    m_manager = newManager();
+}
+
+void TestDownloadManager::cleanup()
+{
+    m_manager.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Let the engine settle the downloads destroyed with their rows.
+    QTest::qWait(50);
+}
+
+std::unique_ptr<DownloadManager> TestDownloadManager::newManager()
+{
+    return std::make_unique<DownloadManager>([this](const QString &code) { m_scripts << code; });
+}
+
+QWebEngineDownloadItem *TestDownloadManager::startDownload(const QString &path)
+{
+    const int before = m_requested.size();
+    m_page->download(QUrl(m_service->serviceUrl() + path));
+    if (!QTest::qWaitFor([&] { return m_requested.size() > before; }, DownloadTimeoutMs))
+        return nullptr;
+    return m_requested.last();
+}
+
+bool TestDownloadManager::waitUntilFinished(QWebEngineDownloadItem *item)
+{
+    return item && QTest::qWaitFor([item] { return item->isFinished(); }, DownloadTimeoutMs);
+}
+
+QStringList TestDownloadManager::folderEntries() const
+{
+    return QDir(m_folder).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::Name);
+}
+
+void TestDownloadManager::savesUnderAFreeName()
+{
+    for (const char *name : {"a.txt", "a(1).txt"}) {
+        QFile file(QDir(m_folder).filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QWebEngineDownloadItem *item = startDownload("/download/a.txt?filekey=" + fileKeyOf(1) + "&size=5000");
+    QVERIFY(item);
+    QVERIFY(m_manager->isVisible());
+    QVERIFY(waitUntilFinished(item));
+    QCOMPARE(item->state(), QWebEngineDownloadItem::DownloadCompleted);
+
+    const QString target = QDir(m_folder).filePath(QStringLiteral("a(2).txt"));
+    QCOMPARE(QFileInfo(target).size(), qint64(5000));
+    QCOMPARE(m_manager->model()->rowCount(), 1);
+    QCOMPARE(m_manager->findChild<QLabel *>(QStringLiteral("itemCount"))->text(), QStringLiteral("1 Download"));
+    QCOMPARE(infoLabel(row(0))->text(), QStringLiteral("4 kB-Download Completed"));
+    QVERIFY(button(m_manager.get(), "cleanupButton")->isEnabled());
+    QCOMPARE(m_scripts, QStringList{PageScripts::fileDownloaded(fileKeyOf(1))});
+
+    const QList<StoredDownload> stored = readAllDownloads();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.at(0).filekey, fileKeyOf(1));
+    QCOMPARE(stored.at(0).filename, QStringLiteral("a(2).txt"));
+    QCOMPARE(stored.at(0).location, target);
+    QCOMPARE(stored.at(0).fileState, int(FileFinished));
+    QCOMPARE(stored.at(0).filesize, QStringLiteral("4 kB-Download Completed"));
+    QCOMPARE(finishedFileKeys(), QLatin1Char('\'') + fileKeyOf(1) + QLatin1String("',"));
+}
+
+void TestDownloadManager::repeatedDownloadIdIsIgnored()
+{
+    m_callsPerRequest = 3; // as if three pages had heard the request
+    QWebEngineDownloadItem *item = startDownload("/download/once.txt?filekey=" + fileKeyOf(2) + "&size=100");
+    QVERIFY(waitUntilFinished(item));
+    QCOMPARE(m_manager->model()->rowCount(), 1);
+    QCOMPARE(readAllDownloads().size(), 1);
+    QCOMPARE(folderEntries(), QStringList{"once.txt"});
+}
+
+void TestDownloadManager::sameNamesStartedTogether()
+{
+    // While it runs, the first download's data sits under a temporary name, so
+    // nothing on disk tells the second one that "same.bin" is taken.
+    const QString path = "/download/same.bin?size=4194304&delay=50&filekey=";
+    QWebEngineDownloadItem *first = startDownload(path + fileKeyOf(3));
+    QVERIFY(first);
+    QTRY_VERIFY_WITH_TIMEOUT(first->receivedBytes() > 0, DownloadTimeoutMs);
+    QVERIFY(!QFileInfo::exists(QDir(m_folder).filePath("same.bin")));
+    QWebEngineDownloadItem *second = startDownload(path + fileKeyOf(4));
+    QVERIFY(second);
+    QCOMPARE(first->downloadFileName(), QStringLiteral("same.bin"));
+    QCOMPARE(second->downloadFileName(), QStringLiteral("same(1).bin"));
+
+    QVERIFY(waitUntilFinished(first));
+    QVERIFY(waitUntilFinished(second));
+    QCOMPARE(first->state(), QWebEngineDownloadItem::DownloadCompleted);
+    QCOMPARE(second->state(), QWebEngineDownloadItem::DownloadCompleted);
+    QCOMPARE(folderEntries(), (QStringList{"same(1).bin", "same.bin"}));
+    QCOMPARE(QFileInfo(QDir(m_folder).filePath("same.bin")).size(), qint64(4194304));
+    QCOMPARE(QFileInfo(QDir(m_folder).filePath("same(1).bin")).size(), qint64(4194304));
+}
+
+void TestDownloadManager::suggestedNamesStayInTheFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("parent folder") << "../escaped.txt"
+                                   << "escaped.txt";
+    QTest::newRow("absolute") << "/etc/passwd"
+                              << "passwd";
+    QTest::newRow("backslashes") << "..\\..\\escaped.txt"
+                                 << "escaped.txt";
+    QTest::newRow("empty: the name from the address") << ""
+                                                      << "x";
+}
+
+void TestDownloadManager::suggestedNamesStayInTheFolder()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, saved);
+    const QString outside = m_root->path();
+    const QStringList outsideBefore = QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    QWebEngineDownloadItem *item =
+        startDownload("/download/x?size=100&name=" + QString::fromLatin1(QUrl::toPercentEncoding(name)));
+    QVERIFY(item);
+    QVERIFY(waitUntilFinished(item));
+
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), outsideBefore);
+    QCOMPARE(item->state(), QWebEngineDownloadItem::DownloadCompleted);
+    QCOMPARE(QFileInfo(item->downloadDirectory()).canonicalFilePath(), QFileInfo(m_folder).canonicalFilePath());
+    QCOMPARE(folderEntries(), QStringList{saved});
+}
+
+void TestDownloadManager::unusableFolderInterrupts_data()
+{
+    QTest::addColumn<bool>("isFile");
+    QTest::newRow("missing folder") << false;
+    QTest::newRow("a file, not a folder") << true;
+}
+
+void TestDownloadManager::unusableFolderInterrupts()
+{
+    QFETCH(bool, isFile);
+    const QString folder = m_root->filePath(QStringLiteral("not-there"));
+    if (isFile) {
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    writeSetting(Keys::DefaultDownloadPath, folder);
+
+    QWebEngineDownloadItem *item = startDownload("/download/lost.txt?filekey=" + fileKeyOf(5) + "&size=100");
+    QVERIFY(item);
+    QCOMPARE(m_manager->model()->rowCount(), 1);
+    QCOMPARE(infoLabel(row(0))->text(), QStringLiteral("0 bytes of 0 bytes - interrupted"));
+    QVERIFY(!button(row(0), "stopButton")->isEnabled());
+    QCOMPARE(QFileInfo(folder).isFile(), isFile);
+    QCOMPARE(QFileInfo::exists(folder), isFile); // a missing folder is not created
+
+    const QList<StoredDownload> stored = readAllDownloads();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.at(0).fileState, int(FileNotFinished));
+    QCOMPARE(stored.at(0).filesize, QStringLiteral("0 bytes of 0 bytes - interrupted"));
+    QVERIFY(m_scripts.isEmpty());
+}
+
+void TestDownloadManager::stopEndsAsStopped()
+{
+    QWebEngineDownloadItem *item = startDownload("/download/slow.bin?size=8388608&delay=100&filekey=" + fileKeyOf(6));
+    QVERIFY(item);
+    QPushButton *stop = button(row(0), "stopButton");
+    QVERIFY(stop->isEnabled());
+    QVERIFY(!button(m_manager.get(), "cleanupButton")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(item->receivedBytes() > 0, DownloadTimeoutMs);
+
+    stop->click();
+    QVERIFY(waitUntilFinished(item));
+    QCOMPARE(item->state(), QWebEngineDownloadItem::DownloadCancelled);
+    QVERIFY(!stop->isEnabled());
+    QVERIFY(infoLabel(row(0))->text().endsWith(QLatin1String(" of 8 MB - Stopped")));
+    QVERIFY(button(m_manager.get(), "cleanupButton")->isEnabled());
+    QCOMPARE(readAllDownloads().at(0).fileState, int(FileNotFinished));
+    QVERIFY(m_scripts.isEmpty());
+}
+
+void TestDownloadManager::removeDropsRowAndRecord()
+{
+    QWebEngineDownloadItem *item = startDownload("/download/gone.txt?filekey=" + fileKeyOf(7) + "&size=10");
+    QVERIFY(waitUntilFinished(item));
+    m_scripts.clear();
+
+    button(row(0), "removeButton")->click();
+    QCOMPARE(m_manager->model()->rowCount(), 0);
+    QCOMPARE(m_manager->findChild<QLabel *>(QStringLiteral("itemCount"))->text(), QStringLiteral("0 Downloads"));
+    QVERIFY(readAllDownloads().isEmpty());
+    QCOMPARE(m_scripts, QStringList{PageScripts::fileRemoved(fileKeyOf(7))});
+    QVERIFY(QFileInfo::exists(QDir(m_folder).filePath("gone.txt"))); // the file itself stays
+}
+
+void TestDownloadManager::restoreMarksMissingFiles()
+{
+    const QString present = QDir(m_folder).filePath(QStringLiteral("present.txt"));
+    QFile file(present);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString missing = QDir(m_folder).filePath(QStringLiteral("missing.txt"));
+    const QStringList keys{fileKeyOf(10), fileKeyOf(11), fileKeyOf(12)};
+    const QStringList locations{present, missing, missing};
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(insertDownload({keys[i], QFileInfo(locations[i]).fileName(), QString(), locations[i], "done"}));
+    updateFileState(FileFinished, keys[0]);
+    updateFileState(FileFinished, keys[1]);                                             // finished, but deleted since
+    QVERIFY(insertDownload({fileKeyOf(13), QString(), QString(), present, QString()})); // no name: not listed
+
+    m_scripts.clear();
+    m_manager = newManager();
+    QCOMPARE(m_manager->model()->rowCount(), 3);
+    QCOMPARE(m_scripts, QStringList{PageScripts::fileRemoved(keys[1])});
+    QStringList stateOfKeys;
+    for (const StoredDownload &stored : readAllDownloads())
+        stateOfKeys << stored.filekey + ':' + QString::number(stored.fileState);
+    QCOMPARE(stateOfKeys, (QStringList{keys[0] + ":1", keys[1] + ":2", keys[2] + ":0", fileKeyOf(13) + ":0"}));
+
+    // Newest first, each in the ended look with its stored text.
+    QCOMPARE(row(0)->fileKey(), keys[2]);
+    QCOMPARE(row(2)->fileKey(), keys[0]);
+    QCOMPARE(infoLabel(row(1))->text(), QStringLiteral("done"));
+    QVERIFY(!button(row(1), "stopButton")->isEnabled());
+    QVERIFY(button(m_manager.get(), "cleanupButton")->isEnabled());
+    QCOMPARE(m_manager->findChild<QLabel *>(QStringLiteral("itemCount"))->text(), QStringLiteral("3 Downloads"));
+}
+
+void TestDownloadManager::deleteKeyRemovesUntilNextStart()
+{
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(insertDownload({fileKeyOf(20 + i), "f.txt", QString(), m_folder + "/f.txt", QString()}));
+    m_manager = newManager();
+    m_scripts.clear();
+    auto *view = m_manager->findChild<EditTableView *>(QStringLiteral("downloadsView"));
+    view->setCurrentIndex(m_manager->model()->index(1, 0));
+
+    QTest::keyClick(view, Qt::Key_Delete);
+    QCOMPARE(m_manager->model()->rowCount(), 1);
+    QCOMPARE(view->currentIndex().row(), 0); // the row above takes over
+    QVERIFY(view->selectionModel()->isRowSelected(0, QModelIndex()));
+    QCOMPARE(readAllDownloads().size(), 2);
+    QVERIFY(m_scripts.isEmpty());
+
+    m_manager = newManager();
+    QCOMPARE(m_manager->model()->rowCount(), 2);
+}
+
+void TestDownloadManager::cleanupButtonRule()
+{
+    QPushButton *cleanupButton = button(m_manager.get(), "cleanupButton");
+    QVERIFY(!cleanupButton->isEnabled());
+    QCOMPARE(m_manager->findChild<QLabel *>(QStringLiteral("itemCount"))->text(), QStringLiteral("0 Items"));
+
+    QWebEngineDownloadItem *slow = startDownload("/download/slow.bin?size=8388608&delay=100&filekey=" + fileKeyOf(30));
+    QWebEngineDownloadItem *quick = startDownload("/download/quick.txt?size=10&filekey=" + fileKeyOf(31));
+    QVERIFY(!cleanupButton->isEnabled()); // every row is running
+    QVERIFY(waitUntilFinished(quick));
+    QVERIFY(cleanupButton->isEnabled()); // one row has ended
+    QVERIFY(!slow->isFinished());
+
+    m_scripts.clear();
+    QPointer<QWebEngineDownloadItem> running(slow);
+    cleanupButton->click();
+    QCOMPARE(m_manager->model()->rowCount(), 0);
+    QCOMPARE(m_manager->findChild<QLabel *>(QStringLiteral("itemCount"))->text(), QStringLiteral("0 Downloads"));
+    QVERIFY(readAllDownloads().isEmpty());
+    QCOMPARE(m_scripts, QStringList{PageScripts::cleanUp()});
+    QTRY_VERIFY(running.isNull()); // the running download went with its row
+    QVERIFY(cleanupButton->isEnabled());
+
+    cleanupButton->click(); // on the empty list: nothing
+    QCOMPARE(m_scripts.size(), 1);
+}
+
+void TestDownloadManager::importsTheOlderList()
+{
+    const QString group = QLatin1String(SettingGroups::DownloadManagerLegacy);
+    writeSetting(Keys::LegacyDownloadCount, 3);
+    const QStringList urls{"http://h/a?filekey=" + fileKeyOf(40), QString(), "http://h/c?filekey=" + fileKeyOf(42)};
+    for (int i = 0; i < 3; ++i) {
+        const QString prefix = QString::fromLatin1(Keys::LegacyDownloadPrefix).arg(i);
+        writeSetting(group, prefix + "url", QVariant(urls[i]));
+        writeSetting(group, prefix + "location", QVariant(m_folder + QStringLiteral("/file%1.txt").arg(i)));
+        writeSetting(group, prefix + "filesize", QVariant(QStringLiteral("%1 kB-Download Completed").arg(i)));
+        writeSetting(group, prefix + "filekey", QVariant(fileKeyOf(40 + i)));
+    }
+
+    m_manager = newManager();
+    const QList<StoredDownload> stored = readAllDownloads();
+    QCOMPARE(stored.size(), 2);                    // the entry without a url is skipped
+    QCOMPARE(stored.at(0).filekey, fileKeyOf(42)); // from the last index down
+    QCOMPARE(stored.at(0).filename, QStringLiteral("file2.txt"));
+    QCOMPARE(stored.at(1).filesize, QStringLiteral("0 kB-Download Completed"));
+    QVERIFY(!hasSetting(Keys::LegacyDownloadCount));
+    QVERIFY(!hasSetting(group, QStringLiteral("download_0_url")));
+
+    m_manager = newManager(); // nothing left to import
+    QCOMPARE(readAllDownloads().size(), 2);
+}
+
+void TestDownloadManager::doubleClickAndFolderOpenTheFile()
+{
+    const QString present = QDir(m_folder).filePath(QStringLiteral("here.txt"));
+    QFile file(present);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString missing = QDir(m_folder).filePath(QStringLiteral("gone.txt"));
+    QVERIFY(insertDownload({fileKeyOf(50), "here.txt", QString(), present, QString()}));
+    QVERIFY(insertDownload({fileKeyOf(51), "gone.txt", QString(), missing, QString()}));
+    m_manager = newManager();
+    auto *view = m_manager->findChild<EditTableView *>(QStringLiteral("downloadsView"));
+
+    // Row 0 is the newest: the missing file.
+    emit view->doubleClicked(m_manager->model()->index(0, 0));
+    emit view->doubleClicked(m_manager->model()->index(1, 0));
+    button(row(0), "openButton")->click();
+    QCOMPARE(m_openedUrls,
+             (QList<QUrl>{QUrl::fromLocalFile(m_folder), QUrl::fromLocalFile(present), QUrl::fromLocalFile(m_folder)}));
+}
+
+void TestDownloadManager::largeSizesOnTheRow()
+{
+    DownloadWidget widget(nullptr);
+    const qint64 GiB = qint64(1) << 30;
+    widget.updateDataReadProgress(3 * GiB, 5 * GiB);
+    auto *bar = widget.findChild<QProgressBar *>(QStringLiteral("progressBar"));
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), int(3 * GiB / 3));
+    QVERIFY(infoLabel(&widget)->text().contains(QLatin1String("3072 MB of 5120 MB")));
+    QVERIFY(!infoLabel(&widget)->text().contains(QLatin1String("inf")));
+}
+
+void TestDownloadManager::corruptDatabaseStillSavesAndLists()
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    const QString original = db.databaseName();
+    const QString corrupt = m_root->filePath(QStringLiteral("corrupt"));
+    const QByteArray garbage = QByteArray("not a database ").repeated(100);
+    {
+        QFile file(corrupt);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+    }
+    db.close();
+    db.setDatabaseName(corrupt);
+    db.open();
+
+    m_manager = newManager();
+    QWebEngineDownloadItem *item = startDownload("/download/saved.txt?filekey=" + fileKeyOf(60) + "&size=10");
+    QVERIFY(waitUntilFinished(item));
+    QCOMPARE(item->state(), QWebEngineDownloadItem::DownloadCompleted);
+    QCOMPARE(m_manager->model()->rowCount(), 1);
+    QCOMPARE(m_scripts, QStringList{PageScripts::fileDownloaded(fileKeyOf(60))});
+    QFile file(corrupt);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), garbage);
+
+    db.close();
+    db.setDatabaseName(original);
+    QVERIFY(db.open());
+}
+
+KH_TEST_WEBAPP_MAIN(TestDownloadManager)
+#include "tst_downloadmanager.moc"
