@@ -32,7 +32,9 @@ void showFileInFolder(const QString &filePath, QObject *owner)
     QDBusMessage call =
         QDBusMessage::createMethodCall(QLatin1String(FileManagerService), QLatin1String(FileManagerPath),
                                        QLatin1String(FileManagerInterface), QLatin1String(ShowItemsMethod));
-    call << QStringList{QUrl::fromLocalFile(QFileInfo(filePath).absoluteFilePath()).toString()} << QString();
+    // File managers expect proper URIs: spaces and non-ASCII letters percent-encoded.
+    call << QStringList{QUrl::fromLocalFile(QFileInfo(filePath).absoluteFilePath()).toString(QUrl::FullyEncoded)}
+         << QString();
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, ShowItemsTimeoutMs), owner);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher *done) {
         if (done->isError())
