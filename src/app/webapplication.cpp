@@ -11,6 +11,7 @@
 #include "settings/endpoints.h"
 #include "settings/settings.h"
 #include "shell/mainwindow.h"
+#include "shell/popmanager.h"
 #include "shell/webview.h"
 
 #include <QDir>
@@ -77,6 +78,13 @@ WebApplication::~WebApplication()
     for (const QPointer<MainWindow> &window : qAsConst(m_mainWindows))
         delete window.data();
     m_mainWindows.clear();
+    // Pop-up windows still open hold pages too, which must go before the
+    // web engine's profile does.
+    QList<QPointer<PopManager>> popups;
+    for (QWidget *widget : topLevelWidgets())
+        if (auto *popup = qobject_cast<PopManager *>(widget))
+            popups << popup;
+    qDeleteAll(popups);
     delete m_downloadManager.data();
     delete m_cookieJar;
     m_cookieJar = nullptr;

@@ -95,6 +95,17 @@ private slots:
         QCOMPARE(second->exitCode(), 0);
         QCOMPARE(session.client()->state(), QProcess::Running);
         QVERIFY(!debuggingPortOpen());
+
+        // A page opened as a new window; quitting with it open ends cleanly.
+        session.post(QStringLiteral("/__test/queue-action"),
+                     R"({"action":"windowOpen","page":"/projects","url":"/help/"})");
+        QVERIFY(!session.waitForEvent(QStringLiteral("load"), 30000, [](const QJsonObject &e) {
+                    return isRequestTo(e, QStringLiteral("/help/"));
+                }).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(session.clientWindowTitles().size(), 2, 10000);
+        session.stopClient();
+        QCOMPARE(session.client()->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(session.client()->exitCode(), 0);
     }
 
     // A killed instance leaves its socket behind; the next start still runs.
