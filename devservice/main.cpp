@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <string>
 #include <thread>
 
@@ -69,6 +71,11 @@ int main(int argc, char **argv)
         printUsage(stderr);
         return 2;
     }
+    if (!std::ifstream(options.www + "/projects.html")) {
+        std::fprintf(stderr, "kestrelhub-devservice: %s does not hold the web app (projects.html)\n",
+                     options.www.c_str());
+        return 2;
+    }
 
     // Termination signals go to one waiting thread rather than interrupting
     // whichever worker happens to run; blocked before any thread starts.
@@ -83,6 +90,12 @@ int main(int argc, char **argv)
     httplib::Server server;
     server.new_task_queue = [] { return new httplib::ThreadPool(WorkerThreads); };
     server.set_keep_alive_timeout(KeepAliveSeconds);
+    // The library's default adds SO_REUSEPORT, which would let a second
+    // service share a port that is already taken instead of failing.
+    server.set_socket_options([](socket_t socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     routes.install(server);
 
     int port = options.port;
