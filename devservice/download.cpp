@@ -5,7 +5,8 @@
 static_assert(DownloadContent::LineSize == 64, "the content line must be 64 bytes long");
 static_assert(DownloadContent::ChunkSize % DownloadContent::LineSize == 0, "chunks must hold whole lines");
 
-namespace DownloadContent {
+namespace DownloadContent
+{
 
 const char *chunkAt(std::uint64_t offset)
 {
@@ -25,8 +26,8 @@ std::string contentDisposition(const std::string &fileName)
     std::string fallback;
     std::string encoded;
     for (const unsigned char c : fileName) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           c == '.' || c == '-' || c == '_' || c == '(' || c == ')';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                           c == '-' || c == '_' || c == '(' || c == ')';
         fallback += (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') ? char(c) : '_';
         if (plain) {
             encoded += char(c);

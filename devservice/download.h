@@ -7,7 +7,8 @@
 // The files behind /download: any number of bytes of one repeating 64-byte
 // line, produced on the fly so that even huge files cost no memory, and the
 // same at every offset so a test can check what arrived.
-namespace DownloadContent {
+namespace DownloadContent
+{
 
 constexpr char Line[] = "Kestrelhub stand-in download, the same 64 bytes again and again\n";
 constexpr std::size_t LineSize = sizeof(Line) - 1;

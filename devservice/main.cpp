@@ -16,7 +16,8 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace
+{
 
 constexpr char Host[] = "127.0.0.1";
 constexpr char PortLinePrefix[] = "KESTRELHUB_DEVSERVICE_PORT=";
@@ -32,9 +33,10 @@ struct Options {
 
 void printUsage(std::FILE *to)
 {
-    std::fprintf(to, "Usage: kestrelhub-devservice --port <N> [--www <dir>]\n"
-                     "  --port 0 picks a free port; the port in use is printed as %s<port>.\n"
-                     "  --www defaults to %s\n",
+    std::fprintf(to,
+                 "Usage: kestrelhub-devservice --port <N> [--www <dir>]\n"
+                 "  --port 0 picks a free port; the port in use is printed as %s<port>.\n"
+                 "  --www defaults to %s\n",
                  PortLinePrefix, KH_DEVSERVICE_WWW);
 }
 

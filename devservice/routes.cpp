@@ -16,12 +16,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <thread>
 
-namespace {
+namespace
+{
 
-namespace Paths {
+namespace Paths
+{
 constexpr char Root[] = "/";
 constexpr char Projects[] = "/projects";
 constexpr char Files[] = "/files";
@@ -52,9 +53,8 @@ struct Mount {
     bool recorded;
 };
 constexpr Mount Mounts[] = {
-    {"/css", "css", false},         {"/js", "js", false},
-    {"/images", "images", false},   {"/content", "content", true},
-    {"/help", "help", true},
+    {"/css", "css", false},        {"/js", "js", false},    {"/images", "images", false},
+    {"/content", "content", true}, {"/help", "help", true},
 };
 constexpr const char *UnrecordedPrefixes[] = {Paths::TestPrefix, "/vendor/", "/favicon.ico"};
 
@@ -178,9 +178,8 @@ void Routes::install(httplib::Server &server)
     });
 
     server.Get(Paths::Root, [](const Request &, Response &response) { response.set_redirect(Paths::Projects); });
-    server.Get(Paths::Help, [](const Request &, Response &response) {
-        response.set_redirect(std::string(Paths::Help) + "/");
-    });
+    server.Get(Paths::Help,
+               [](const Request &, Response &response) { response.set_redirect(std::string(Paths::Help) + "/"); });
     const std::pair<const char *, const char *> pages[] = {
         {Paths::Projects, "projects.html"}, {Paths::Files, "files.html"},     {Paths::Camera, "camera.html"},
         {Paths::Popup, "popup.html"},       {Paths::Foreign, "foreign.html"},
@@ -261,16 +260,16 @@ void Routes::login(const httplib::Request &request, httplib::Response &response)
     const std::string next = localTarget(request.get_param_value("next"));
     // The password itself is never recorded; its hash lets a test check
     // exactly what the form sent.
-    m_events.record(QStringLiteral("login"),
-                    QJsonObject{
-                        {QStringLiteral("username"), qs(user.username)},
-                        {QStringLiteral("email"), qs(user.email)},
-                        {QStringLiteral("passwordSha256"),
-                         QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromStdString(password),
-                                                                      QCryptographicHash::Sha256)
-                                                 .toHex())},
-                        {QStringLiteral("accepted"), !user.username.empty() && !password.empty()},
-                    });
+    m_events.record(
+        QStringLiteral("login"),
+        QJsonObject{
+            {QStringLiteral("username"), qs(user.username)},
+            {QStringLiteral("email"), qs(user.email)},
+            {QStringLiteral("passwordSha256"),
+             QString::fromLatin1(
+                 QCryptographicHash::hash(QByteArray::fromStdString(password), QCryptographicHash::Sha256).toHex())},
+            {QStringLiteral("accepted"), !user.username.empty() && !password.empty()},
+        });
     if (user.username.empty() || password.empty()) {
         response.set_redirect(next + (next.find('?') == std::string::npos ? "?" : "&") + "login=failed", 303);
         return;
@@ -278,7 +277,8 @@ void Routes::login(const httplib::Request &request, httplib::Response &response)
     const SessionStore::Cookies cookies = m_sessions.open(user);
     const std::string attributes = "; Path=/; HttpOnly; SameSite=Lax";
     response.set_header("Set-Cookie", std::string(SessionStore::IdCookie) + "=" + cookies.id + attributes);
-    response.set_header("Set-Cookie", std::string(SessionStore::SignatureCookie) + "=" + cookies.signature + attributes);
+    response.set_header("Set-Cookie",
+                        std::string(SessionStore::SignatureCookie) + "=" + cookies.signature + attributes);
     response.set_redirect(next, 303);
 }
 
@@ -324,8 +324,8 @@ void Routes::download(const httplib::Request &request, httplib::Response &respon
     std::uint64_t size = DefaultDownloadSize;
     std::uint64_t delay = 0;
     if ((request.has_param("size") && !parseCount(request.get_param_value("size"), size)) ||
-        (request.has_param("delay") && (!parseCount(request.get_param_value("delay"), delay) ||
-                                        delay > MaxDownloadDelayMs))) {
+        (request.has_param("delay") &&
+         (!parseCount(request.get_param_value("delay"), delay) || delay > MaxDownloadDelayMs))) {
         return sendError(response, 400, "size and delay are decimal numbers");
     }
     // "name" overrides the name from the path, so a test can offer names that
@@ -394,8 +394,8 @@ void Routes::takeInbox(const httplib::Request &request, httplib::Response &respo
     QJsonArray actions;
     for (const std::string &json : batch.actions)
         actions.append(QJsonDocument::fromJson(QByteArray::fromStdString(json)).object());
-    sendJson(response, QJsonDocument(QJsonObject{{QStringLiteral("messages"), messages},
-                                                 {QStringLiteral("actions"), actions}}));
+    sendJson(response,
+             QJsonDocument(QJsonObject{{QStringLiteral("messages"), messages}, {QStringLiteral("actions"), actions}}));
 }
 
 bool Routes::pause(int milliseconds) const

@@ -7,7 +7,8 @@
 #include <atomic>
 #include <string>
 
-namespace httplib {
+namespace httplib
+{
 class Server;
 struct Request;
 struct Response;

@@ -6,7 +6,8 @@
 
 #include <random>
 
-namespace {
+namespace
+{
 
 std::string randomHex(std::size_t bytes)
 {

@@ -33,6 +33,7 @@ private slots:
     void streamsDownloads_data();
     void streamsDownloads();
     void stopsOnSigterm();
+    void refusesATakenPort();
 
 private:
     struct Reply {
@@ -196,11 +197,12 @@ void TestDevService::queuedMessagesAreHandedOutOnce()
     const QJsonObject action{{QStringLiteral("action"), QStringLiteral("navigate")},
                              {QStringLiteral("page"), QStringLiteral("/files")},
                              {QStringLiteral("path"), QStringLiteral("/projects")}};
-    QCOMPARE(send("POST", QStringLiteral("/__test/queue-action"), QJsonDocument(action).toJson(), "application/json")
-                 .status,
-             200);
+    QCOMPARE(
+        send("POST", QStringLiteral("/__test/queue-action"), QJsonDocument(action).toJson(), "application/json").status,
+        200);
 
-    QJsonObject batch = QJsonDocument::fromJson(send("GET", QStringLiteral("/__test/inbox?page=%2Fprojects")).body).object();
+    QJsonObject batch =
+        QJsonDocument::fromJson(send("GET", QStringLiteral("/__test/inbox?page=%2Fprojects")).body).object();
     QCOMPARE(batch[QLatin1String("messages")].toArray(), QJsonArray{QString::fromUtf8(text)});
     QCOMPARE(batch[QLatin1String("actions")].toArray().size(), 0); // meant for another page
 
@@ -254,6 +256,16 @@ void TestDevService::stopsOnSigterm()
     QVERIFY(service.waitForFinished(15000));
     QCOMPARE(service.exitStatus(), QProcess::NormalExit);
     QCOMPARE(service.exitCode(), 0);
+}
+
+void TestDevService::refusesATakenPort()
+{
+    QProcess second;
+    second.start(QStringLiteral(KH_DEVSERVICE_BINARY),
+                 {QStringLiteral("--port"), QString::number(m_session->servicePort())});
+    QVERIFY(second.waitForFinished(15000));
+    QCOMPARE(second.exitCode(), 1);
+    QVERIFY(!second.readAllStandardOutput().contains("KESTRELHUB_DEVSERVICE_PORT="));
 }
 
 KH_TEST_MAIN(TestDevService)
