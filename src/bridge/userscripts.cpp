@@ -27,8 +27,8 @@ QWebEngineScript mainFrameScript(const char *name, QWebEngineScript::InjectionPo
 void installUserScripts(QWebEngineProfile *profile)
 {
     QWebEngineScriptCollection *scripts = profile->scripts();
-    scripts->insert(mainFrameScript(UserScripts::WebChannelScriptName, QWebEngineScript::DocumentReady,
-                                    BridgeScript::build()));
+    scripts->insert(
+        mainFrameScript(UserScripts::WebChannelScriptName, QWebEngineScript::DocumentReady, BridgeScript::build()));
     if (readBool(Keys::EnableFontSetting)) {
         scripts->insert(mainFrameScript(UserScripts::FontScriptName, QWebEngineScript::Deferred,
                                         fontFamilyScript(readSetting(Keys::CurrentFontFamilies).toString())));

@@ -110,7 +110,8 @@ private slots:
         QVERIFY(client.open(QIODevice::ReadOnly));
         const QByteArray clientScript = client.readAll();
         m_service.setPage(QStringLiteral("/projects"), WebTest::ServicePage);
-        m_service.setPage(QStringLiteral("/frame-host"), QString::fromUtf8(FrameHostPage).arg(m_foreign.baseUrl()).toUtf8());
+        m_service.setPage(QStringLiteral("/frame-host"),
+                          QString::fromUtf8(FrameHostPage).arg(m_foreign.baseUrl()).toUtf8());
         m_foreign.setPage(QStringLiteral("/foreign"), ForeignPage);
         m_foreign.setPage(QStringLiteral("/frame"), FramePage);
         m_foreign.setPage(QStringLiteral("/report"), "ok", "text/plain");
@@ -195,8 +196,8 @@ private slots:
         m_foreign.clearRequests();
         markTrayUnread();
         QVERIFY(WebTest::load(&page, QUrl(m_service.baseUrl() + QLatin1String("/frame-host"))));
-        QTRY_VERIFY_WITH_TIMEOUT(m_foreign.requests().contains(QStringLiteral("/report?transport=false&parent=blocked")),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_foreign.requests().contains(QStringLiteral("/report?transport=false&parent=blocked")), 10000);
         // The host page itself is the service and keeps its objects.
         QVERIFY(WebTest::waitForBridge(&page));
         QTest::qWait(1500);

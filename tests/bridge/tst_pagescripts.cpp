@@ -11,12 +11,13 @@ namespace {
 
 // What a page offers the client's scripts: handlers that record their
 // arguments, and the list of downloaded keys.
-constexpr char PageStubs[] = "var window = this; var calls = [];"
-                             "var khClientHandlers = new Proxy({}, {get: function(t, name) {"
-                             "  return function() { calls.push([name].concat(Array.prototype.slice.call(arguments))); };"
-                             "}});"
-                             "window.clientEvents = {trigger: function(e) { calls.push(['trigger', e]); }};"
-                             "var windowsalreadydownload = ['keep-one-key', 'test'];";
+constexpr char PageStubs[] =
+    "var window = this; var calls = [];"
+    "var khClientHandlers = new Proxy({}, {get: function(t, name) {"
+    "  return function() { calls.push([name].concat(Array.prototype.slice.call(arguments))); };"
+    "}});"
+    "window.clientEvents = {trigger: function(e) { calls.push(['trigger', e]); }};"
+    "var windowsalreadydownload = ['keep-one-key', 'test'];";
 
 constexpr char NotificationJson[] = "{\"title\":\"Alice:It's \\\"done\\\"\",\"content\":\"C:\\\\tmp\\nnext\",\"id\":7}";
 
@@ -70,7 +71,7 @@ private slots:
             expected = QStringList{"enterProject", value};
         } else {
             script = kind == QLatin1String("fileDownloaded") ? PageScripts::fileDownloaded(value)
-                                                              : PageScripts::fileRemoved(value);
+                                                             : PageScripts::fileRemoved(value);
             expected = QStringList{"trigger", QLatin1String("fileDownloaded:") + value};
         }
         QVERIFY(!run(engine, script).isError());
@@ -104,8 +105,7 @@ private slots:
         engine.installExtensions(QJSEngine::AllExtensions);
         run(engine, QLatin1String(PageStubs));
         QVERIFY(!run(engine, PageScripts::cleanUp()).isError());
-        QCOMPARE(engine.globalObject().property("windowsalreadydownload").toVariant().toStringList(),
-                 QStringList{"1"});
+        QCOMPARE(engine.globalObject().property("windowsalreadydownload").toVariant().toStringList(), QStringList{"1"});
         QCOMPARE(engine.globalObject().property("calls").property("length").toInt(), 2);
     }
 
@@ -113,12 +113,18 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("script");
-        QTest::newRow("task") << "/addtask" << "khClientHandlers.openAppCreator('task')";
-        QTest::newRow("meeting") << "/addmeeting" << "khClientHandlers.openAppCreator('event')";
-        QTest::newRow("chat") << "/conversation" << "khClientHandlers.openChatModal()";
-        QTest::newRow("upload") << "/uploadfile" << "khClientHandlers.fileUpload()";
-        QTest::newRow("unknown") << "/rm -rf" << "";
-        QTest::newRow("case matters") << "/ME" << "";
+        QTest::newRow("task") << "/addtask"
+                              << "khClientHandlers.openAppCreator('task')";
+        QTest::newRow("meeting") << "/addmeeting"
+                                 << "khClientHandlers.openAppCreator('event')";
+        QTest::newRow("chat") << "/conversation"
+                              << "khClientHandlers.openChatModal()";
+        QTest::newRow("upload") << "/uploadfile"
+                                << "khClientHandlers.fileUpload()";
+        QTest::newRow("unknown") << "/rm -rf"
+                                 << "";
+        QTest::newRow("case matters") << "/ME"
+                                      << "";
     }
     void quickActionCommands()
     {
@@ -137,8 +143,8 @@ private slots:
             QVERIFY(insertDownload({key, key + ".txt", "http://x/" + key, "/tmp/" + key, "1 KB"}));
             QVERIFY(updateFileState(state, key));
         };
-        add(QStringLiteral("abcdefghi"), FileFinished);   // 9 characters: not listed
-        add(QStringLiteral("abcdefghij"), FileFinished);  // 10: listed
+        add(QStringLiteral("abcdefghi"), FileFinished);  // 9 characters: not listed
+        add(QStringLiteral("abcdefghij"), FileFinished); // 10: listed
         add(QStringLiteral("klmnopqrstu"), FileNotFinished);
         add(QStringLiteral("it's\\a key\n"), FileFinished);
 
@@ -152,7 +158,8 @@ private slots:
         QCOMPARE(fixed.size(), 863);
         QVERIFY(fixed.startsWith(QLatin1String("var WebExtensionWin10=function(){};")));
         QVERIFY(fixed.endsWith(QLatin1String("callback('granted');};")));
-        const QString keyList = QStringLiteral("var windowsalreadydownload=['abcdefghij','it\\'s\\\\a key\\n','test'];");
+        const QString keyList =
+            QStringLiteral("var windowsalreadydownload=['abcdefghij','it\\'s\\\\a key\\n','test'];");
         QCOMPARE(script, fixed.arg(client) + keyList);
 
         // The script runs as is: the channel is not there yet, so it waits for
@@ -165,8 +172,8 @@ private slots:
         QCOMPARE(engine.globalObject().property("windowsalreadydownload").toVariant().toStringList(),
                  (QStringList{"abcdefghij", "it's\\a key\n", "test"}));
         QVERIFY(run(engine, QStringLiteral("typeof QWebChannel")).toString() == QLatin1String("undefined"));
-        QVERIFY(!run(engine, QStringLiteral("var n; Notification.requestPermission(function(p) { n = p; }); n"))
-                     .isError());
+        QVERIFY(
+            !run(engine, QStringLiteral("var n; Notification.requestPermission(function(p) { n = p; }); n")).isError());
         QCOMPARE(run(engine, QStringLiteral("n")).toString(), QStringLiteral("granted"));
 
         db.close();

@@ -242,8 +242,9 @@ private slots:
     void clickOpensTheMessageInTheMinimizedWindow()
     {
         // The whole notification text is the id, quotes and line breaks included.
-        const QString id = QStringLiteral("{\"title\":\"Bob:It's \\\"done\\\"\",\"content\":\"\",\"path\":\"C:\\\\x\"}\n") +
-                           QChar(0x2028) + QStringLiteral("');alert(1);//");
+        const QString id =
+            QStringLiteral("{\"title\":\"Bob:It's \\\"done\\\"\",\"content\":\"\",\"path\":\"C:\\\\x\"}\n") +
+            QChar(0x2028) + QStringLiteral("');alert(1);//");
         window()->showMinimized();
         QTRY_VERIFY(window()->windowState() & Qt::WindowMinimized);
         showUnreadOnTray(window());
@@ -276,24 +277,27 @@ private slots:
 
         QVERIFY(waitUntilClickable(popup));
         const QString title =
-            WebTest::evaluate(popup->page(), QStringLiteral("document.querySelector('.ns-title').textContent")).toString();
+            WebTest::evaluate(popup->page(), QStringLiteral("document.querySelector('.ns-title').textContent"))
+                .toString();
         QVERIFY(title.startsWith(markup + QLatin1Char('T')));
         QCOMPARE(WebTest::evaluate(popup->page(), QStringLiteral("document.querySelector('.ns-content').textContent"))
                      .toString(),
                  QStringLiteral("<script>document.title='pwned'</script>"));
         QCOMPARE(WebTest::evaluate(popup->page(), QStringLiteral("document.images.length + ':' + "
-                                                                  "document.images[0].getAttribute('src') + ':' + "
-                                                                  "document.scripts.length"))
+                                                                 "document.images[0].getAttribute('src') + ':' + "
+                                                                 "document.scripts.length"))
                      .toString(),
                  QStringLiteral("1::2"));
-        QVERIFY(WebTest::evaluate(popup->page(), QStringLiteral("document.title")).toString() != QLatin1String("pwned"));
+        QVERIFY(WebTest::evaluate(popup->page(), QStringLiteral("document.title")).toString() !=
+                QLatin1String("pwned"));
     }
 
     void manyCallsFromThePageShowOnePopup()
     {
         QTest::qWait(WebScriptExtension::NotificationIntervalMs + 100);
-        WebTest::evaluate(mainPage(), QStringLiteral("for (var i = 0; i < 100; i++) "
-                                                     "WebExtensionWin10.showNotification('{\"title\":\"n' + i + '\"}');"));
+        WebTest::evaluate(mainPage(),
+                          QStringLiteral("for (var i = 0; i < 100; i++) "
+                                         "WebExtensionWin10.showNotification('{\"title\":\"n' + i + '\"}');"));
         QTRY_COMPARE(openPopups().size(), 1);
         QTest::qWait(500);
         QCOMPARE(openPopups().size(), 1);

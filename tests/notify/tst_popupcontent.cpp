@@ -14,13 +14,34 @@ private slots:
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("shownTitle");
         QTest::addColumn<QString>("shownContent");
-        QTest::newRow("sender and text") << "Alice:New comment" << "" << "New comment" << "The message from Alice";
-        QTest::newRow("extra parts dropped") << "a:b:c" << "" << "b" << "The message from a";
-        QTest::newRow("content given") << "Alice:New comment" << "Hi" << "Alice:New comment" << "Hi";
-        QTest::newRow("no colon") << "New comment" << "" << "New comment" << "";
-        QTest::newRow("empty parts kept") << ":x" << "" << "x" << "The message from ";
-        QTest::newRow("trailing colon") << "Bob:" << "" << "" << "The message from Bob";
-        QTest::newRow("empty") << "" << "" << "" << "";
+        QTest::newRow("sender and text") << "Alice:New comment"
+                                         << ""
+                                         << "New comment"
+                                         << "The message from Alice";
+        QTest::newRow("extra parts dropped") << "a:b:c"
+                                             << ""
+                                             << "b"
+                                             << "The message from a";
+        QTest::newRow("content given") << "Alice:New comment"
+                                       << "Hi"
+                                       << "Alice:New comment"
+                                       << "Hi";
+        QTest::newRow("no colon") << "New comment"
+                                  << ""
+                                  << "New comment"
+                                  << "";
+        QTest::newRow("empty parts kept") << ":x"
+                                          << ""
+                                          << "x"
+                                          << "The message from ";
+        QTest::newRow("trailing colon") << "Bob:"
+                                        << ""
+                                        << ""
+                                        << "The message from Bob";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << ""
+                               << "";
     }
     void splitTitle()
     {

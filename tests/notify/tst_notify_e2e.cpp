@@ -1,0 +1,201 @@
+#include "e2esession.h"
+#include "testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+// A message as another user's comment arrives: pretty-printed, so the text
+// (which is also the message's id) holds line breaks, quotes and backslashes.
+const QString QueuedMessage = QStringLiteral("{\"icon\": \"\",\n \"title\": \"Alice:It's \\\"done\\\"\",\n"
+                                             " \"content\": \"\", \"id\": \"m-1\", \"path\": \"C:\\\\x\\u2028\"}");
+
+QJsonObject dataOf(const QJsonObject &event)
+{
+    return event.value(QLatin1String("data")).toObject();
+}
+
+QString runTool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(5000);
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+// The client's visible windows of the pop-up's size, with their positions.
+QList<QRect> popupWindows(QProcess *client)
+{
+    QList<QRect> popups;
+    const QStringList ids = runTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                     QString::number(client->processId())})
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &id : ids) {
+        QHash<QString, int> shell;
+        for (const QString &line :
+             runTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}).split(QLatin1Char('\n'))) {
+            const int equals = line.indexOf(QLatin1Char('='));
+            if (equals > 0)
+                shell.insert(line.left(equals), line.mid(equals + 1).toInt());
+        }
+        const QRect rect(shell.value(QStringLiteral("X")), shell.value(QStringLiteral("Y")),
+                         shell.value(QStringLiteral("WIDTH")), shell.value(QStringLiteral("HEIGHT")));
+        if (rect.size() == QSize(372, 82))
+            popups << rect;
+    }
+    return popups;
+}
+
+} // namespace
+
+// The real client against the stand-in service: a queued message pops up,
+// a click opens it in the web app, and a page of another site reaches nothing.
+class TestNotifyEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QJsonObject waitForBridge(const E2eSession &session)
+    {
+        return session.waitForEvent(QStringLiteral("bridge"), 60000, [](const QJsonObject &event) {
+            return dataOf(event).value(QLatin1String("ready")).toBool();
+        });
+    }
+
+    static QJsonObject queueAction(const E2eSession &session, const QJsonObject &action)
+    {
+        session.resetEvents();
+        session.post(QStringLiteral("/__test/queue-action"), QJsonDocument(action).toJson());
+        return session.waitForEvent(QStringLiteral("actionDone"), 20000);
+    }
+
+    static QStringList browserOpened(const QString &file)
+    {
+        QFile log(file);
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // A probing page of another site read no diagnostic log, and its
+    // openFile told the service's page nothing.
+    static void verifyForeignProbesGotNothing(const QJsonArray &events, const QString &frame)
+    {
+        int attempts = 0;
+        for (const QJsonValue &value : events) {
+            const QJsonObject event = value.toObject();
+            if (event.value(QLatin1String("type")).toString() == QLatin1String("clientEvents.trigger"))
+                QVERIFY(
+                    !dataOf(event).value(QLatin1String("name")).toString().contains(QLatin1String("foreignprobe01")));
+            if (event.value(QLatin1String("type")).toString() != QLatin1String("foreignProbe"))
+                continue;
+            const QJsonObject probe = dataOf(event);
+            if (probe.value(QLatin1String("frame")).toString() != frame)
+                continue;
+            ++attempts;
+            const QString name = probe.value(QLatin1String("via")).toString() + QLatin1Char('.') +
+                                 probe.value(QLatin1String("object")).toString() + QLatin1Char('.') +
+                                 probe.value(QLatin1String("member")).toString();
+            if (probe.value(QLatin1String("member")).toString() == QLatin1String("gdInfo") &&
+                probe.value(QLatin1String("available")).toBool())
+                QVERIFY2(probe.value(QLatin1String("value")).toString().isEmpty(), qPrintable(name));
+        }
+        QVERIFY(attempts > 0);
+    }
+
+private slots:
+    void messagePopsUpAndOpensOnClick()
+    {
+        TestEnvironment profile;
+        E2eSession session(profile.root());
+        QVERIFY(session.startService());
+
+        // The desktop's opener, as the client starts it: it only notes the address.
+        const QString tools = profile.root() + QLatin1String("/bin");
+        const QString openedLog = profile.root() + QLatin1String("/opened.txt");
+        QVERIFY(QDir().mkpath(tools));
+        QFile opener(tools + QLatin1String("/xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(openedLog).toUtf8());
+        opener.close();
+        opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        session.setClientVariable(QStringLiteral("PATH"), tools + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+
+        QVERIFY(session.startClient());
+        QVERIFY2(!waitForBridge(session).isEmpty(), "the page never got the client's objects");
+        QProcess *client = session.client();
+        // A page's first notification may follow its creation by no less than the rate limit.
+        QTest::qWait(1600);
+
+        // A queued message pops up in the corner and the page sees it delivered.
+        session.post(QStringLiteral("/__test/queue-message"), QueuedMessage.toUtf8());
+        const QJsonObject shown = session.waitForEvent(QStringLiteral("notificationShown"), 20000);
+        QCOMPARE(dataOf(shown).value(QLatin1String("text")).toString(), QueuedMessage);
+        QVERIFY(dataOf(shown).value(QLatin1String("delivered")).toBool());
+        QList<QRect> popups;
+        QTRY_VERIFY_WITH_TIMEOUT(!(popups = popupWindows(client)).isEmpty(), 10000);
+        QCOMPARE(popups.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(popupWindows(client).value(0).topLeft(), QPoint(1919 - 20 - 372, 1079 - 20 - 82),
+                                  5000);
+
+        // A click on the box opens exactly that message in the web app.
+        const QRect popup = popupWindows(client).value(0);
+        QJsonObject opened;
+        for (int attempt = 0; attempt < 5 && opened.isEmpty(); ++attempt) {
+            QTest::qWait(500); // the pop-up page binds its click handler once loaded
+            runTool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(popup.x() + 200),
+                     QString::number(popup.y() + 40), QStringLiteral("click"), QStringLiteral("1")});
+            opened = session.waitForEvent(QStringLiteral("gotoMessage"), 2000);
+        }
+        QVERIFY2(!opened.isEmpty(), "the click did not reach the web app");
+        QCOMPARE(dataOf(opened).value(QLatin1String("id")).toString(), QueuedMessage);
+        QTRY_VERIFY_WITH_TIMEOUT(popupWindows(client).isEmpty(), 5000);
+
+        // A page of another site, opened in a new window, tries every call.
+        const QString foreign =
+            QStringLiteral("http://localhost:%1/foreign?key=foreignprobe01").arg(session.servicePort());
+        const QJsonObject windowOpen =
+            queueAction(session, {{"action", "windowOpen"}, {"url", foreign}, {"page", "/projects"}});
+        QVERIFY2(dataOf(windowOpen).value(QLatin1String("ok")).toBool(),
+                 qPrintable(QJsonDocument(windowOpen).toJson()));
+        const QJsonObject done = session.waitForEvent(QStringLiteral("foreignProbeDone"), 60000);
+        QVERIFY2(!done.isEmpty(), "the foreign page did not finish its probes");
+        QVERIFY(dataOf(done).value(QLatin1String("origin")).toString().startsWith(QLatin1String("http://localhost:")));
+        verifyForeignProbesGotNothing(session.events(), QStringLiteral("top"));
+        if (QTest::currentTestFailed())
+            return;
+
+        // An embedded frame of another site inside the service's page.
+        const QJsonObject navigate = queueAction(
+            session, {{"action", "navigate"},
+                      {"path", QString("/projects?frame=" + QString::fromUtf8(QUrl::toPercentEncoding(foreign)))},
+                      {"page", "/projects"}});
+        QVERIFY(dataOf(navigate).value(QLatin1String("ok")).toBool());
+        const QJsonObject frameDone =
+            session.waitForEvent(QStringLiteral("foreignProbeDone"), 60000, [](const QJsonObject &e) {
+                return dataOf(e).value(QLatin1String("frame")).toString() == QLatin1String("iframe");
+            });
+        QVERIFY2(!frameDone.isEmpty(), "the embedded foreign page did not finish its probes");
+        QCOMPARE(dataOf(frameDone).value(QLatin1String("transport")).toBool(), false);
+        verifyForeignProbesGotNothing(session.events(), QStringLiteral("iframe"));
+        if (QTest::currentTestFailed())
+            return;
+
+        // The service page itself still reaches the client: its openUrl arrives.
+        QVERIFY(!waitForBridge(session).isEmpty());
+        const QString help = session.serviceUrl() + QLatin1String("/help/?from=service");
+        const QJsonObject call = queueAction(
+            session, {{"action", "call"}, {"object", "nativeAPI"}, {"method", "openUrl"}, {"args", QJsonArray{help}}});
+        QVERIFY(dataOf(call).value(QLatin1String("ok")).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(browserOpened(openedLog).contains(help), 10000);
+
+        // Nothing the other site asked for happened.
+        const QStringList browserLog = browserOpened(openedLog);
+        QCOMPARE(browserLog, QStringList{help});
+        QVERIFY(popupWindows(client).isEmpty());
+    }
+};
+
+KH_TEST_MAIN(TestNotifyEndToEnd)
+#include "tst_notify_e2e.moc"
