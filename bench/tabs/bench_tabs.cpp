@@ -55,8 +55,7 @@ public:
 };
 
 // Runs the event loop until the signal arrives; false after the timeout.
-template <typename Sender, typename Signal>
-bool waitFor(Sender *sender, Signal signal, int timeoutMs = 15000)
+template <typename Sender, typename Signal> bool waitFor(Sender *sender, Signal signal, int timeoutMs = 15000)
 {
     QEventLoop loop;
     QObject::connect(sender, signal, &loop, [&loop] { loop.exit(0); });

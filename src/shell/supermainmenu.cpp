@@ -228,9 +228,12 @@ void SuperMainMenu::aboutToShowEditMenu()
 {
     WebView *view = currentView();
     const std::pair<const char *, QWebEnginePage::WebAction> edits[] = {
-        {"Edit/Undo", QWebEnginePage::Undo},   {"Edit/Redo", QWebEnginePage::Redo},
-        {"Edit/Cut", QWebEnginePage::Cut},     {"Edit/Copy", QWebEnginePage::Copy},
-        {"Edit/Paste", QWebEnginePage::Paste}, {"Edit/PasteStyle", QWebEnginePage::PasteAndMatchStyle},
+        {"Edit/Undo", QWebEnginePage::Undo},
+        {"Edit/Redo", QWebEnginePage::Redo},
+        {"Edit/Cut", QWebEnginePage::Cut},
+        {"Edit/Copy", QWebEnginePage::Copy},
+        {"Edit/Paste", QWebEnginePage::Paste},
+        {"Edit/PasteStyle", QWebEnginePage::PasteAndMatchStyle},
         {"Edit/SelectAll", QWebEnginePage::SelectAll},
     };
     for (const auto &[key, webAction] : edits)

@@ -90,8 +90,8 @@ private slots:
 
 private:
     using Slot = void (SuperMainMenu::*)();
-    QAction *addEntry(QMenu *menu, const QString &key, const QString &text, const QKeySequence &shortcut,
-                      Slot slot, const QIcon &icon = QIcon());
+    QAction *addEntry(QMenu *menu, const QString &key, const QString &text, const QKeySequence &shortcut, Slot slot,
+                      const QIcon &icon = QIcon());
     WebView *currentView() const;
 
     QHash<QString, QAction *> m_actions;

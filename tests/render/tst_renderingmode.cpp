@@ -36,10 +36,7 @@ class TestRenderingMode : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        Q_INIT_RESOURCE(resources);
-    }
+    void initTestCase() { Q_INIT_RESOURCE(resources); }
 
     void choice_data()
     {
@@ -56,15 +53,14 @@ private slots:
 
         QTest::newRow("neither: toolkit with blacklist")
             << QStringList{"kh"} << false << none << NoAttribute << blacklist;
-        QTest::newRow("setting: software without GPU")
-            << QStringList{"kh"} << true << none << software << noGpu;
+        QTest::newRow("setting: software without GPU") << QStringList{"kh"} << true << none << software << noGpu;
         QTest::newRow("-opengl") << QStringList{"kh", "-opengl"} << false << none << int(Qt::AA_UseDesktopOpenGL)
                                  << Environment();
         QTest::newRow("-angle") << QStringList{"kh", "-angle"} << false << none << int(Qt::AA_UseOpenGLES)
                                 << Environment();
         QTest::newRow("-swrast") << QStringList{"kh", "-swrast"} << false << none << software << noGpu;
-        QTest::newRow("first switch wins") << QStringList{"kh", "-angle", "-swrast"} << false << none
-                                           << int(Qt::AA_UseOpenGLES) << Environment();
+        QTest::newRow("first switch wins")
+            << QStringList{"kh", "-angle", "-swrast"} << false << none << int(Qt::AA_UseOpenGLES) << Environment();
         QTest::newRow("unknown argument skipped")
             << QStringList{"kh", "-debug", "-swrast", "-opengl"} << false << none << software << noGpu;
         QTest::newRow("switch overrides setting")
@@ -170,10 +166,11 @@ private slots:
         row(10) << "0x8086" << QStringList{"0x2A42"} << any << any << glAngle << "Mobile Intel(R) 45 Express";
         row(11) << "0x8086" << QStringList{"0x041E", "0x0166"} << any << any << glD3d11
                 << "Intel(R) HD Graphics 4400 / 4000 ";
-        row(12) << "0x10DE" << anyDevice << "<=" << "8.17.12.6973" << glD3d11
-                << "Disable D3D11 on older nVidia drivers";
+        row(12) << "0x10DE" << anyDevice << "<="
+                << "8.17.12.6973" << glD3d11 << "Disable D3D11 on older nVidia drivers";
         row(13) << "0x102B" << anyDevice << any << any << glD3d11 << "Disable use of Direct3D 11 on Matrox video cards";
-        row(14) << "0x8086" << anyDevice << "<" << "8.16" << glD3d11 << "Old Intel drivers cannot reliably support D3D11";
+        row(14) << "0x8086" << anyDevice << "<"
+                << "8.16" << glD3d11 << "Old Intel drivers cannot reliably support D3D11";
     }
     void blacklistEntry()
     {

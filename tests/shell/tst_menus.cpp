@@ -91,13 +91,14 @@ private slots:
         QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("File") << 0 << "File" << QStringList{"Preferences\tCtrl+,", "-", "Quit\tCtrl+Q"};
-        QTest::newRow("Edit") << 1 << "Edit"
-                              << QStringList{"Undo\t", "Redo\t", "-", "Cut\t", "Copy\t", "Paste\t",
-                                             "Paste and Match Style\t", "Select All\t"};
+        QTest::newRow("Edit")
+            << 1 << "Edit"
+            << QStringList{"Undo\t",      "Redo\t", "-", "Cut\t", "Copy\t", "Paste\t", "Paste and Match Style\t",
+                           "Select All\t"};
         QTest::newRow("View") << 2 << "View"
-                              << QStringList{"Stop\t", "Reload\tCtrl+R", "-", "Zoom In\tCtrl++",
-                                             "Zoom Out\tCtrl+-", "Reset\tCtrl+0", "-",
-                                             "Toggle Full Screen\tCtrl+Shift+F"};
+                              << QStringList{
+                                     "Stop\t",           "Reload\tCtrl+R", "-", "Zoom In\tCtrl++",
+                                     "Zoom Out\tCtrl+-", "Reset\tCtrl+0",  "-", "Toggle Full Screen\tCtrl+Shift+F"};
         QTest::newRow("History") << 3 << "History"
                                  << QStringList{"Home\tCtrl+Shift+H", "Back\tAlt+Left", "Forward\tAlt+Right"};
         QTest::newRow("Feature") << 4 << "Feature"
@@ -196,9 +197,8 @@ private slots:
         QVERIFY(button);
         QCOMPARE(button->toolTip(), QStringLiteral("Main Menu"));
         QCOMPARE(button->popupMode(), QToolButton::InstantPopup);
-        QCOMPARE(entries(button->menu()),
-                 (QStringList{"New Tab\tCtrl+T", "Close Tab\tCtrl+W", "Preferences\t", "Download Manager\t",
-                              "Check Version\t"}));
+        QCOMPARE(entries(button->menu()), (QStringList{"New Tab\tCtrl+T", "Close Tab\tCtrl+W", "Preferences\t",
+                                                       "Download Manager\t", "Check Version\t"}));
     }
 
     void mainMenuWithoutTabsDoesNothing()
@@ -321,9 +321,15 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("setting");
-        QTest::newRow("quick action") << "Feature/QuickAction" << "khglobalshortcut" << "enableQuickAction";
-        QTest::newRow("screen shot") << "Feature/ScreenShot" << "khglobalshortcut" << "enableScreenShortcut";
-        QTest::newRow("passwords") << "Feature/PasswordManager" << "General-Settings" << "SavePasswordsOnSites";
+        QTest::newRow("quick action") << "Feature/QuickAction"
+                                      << "khglobalshortcut"
+                                      << "enableQuickAction";
+        QTest::newRow("screen shot") << "Feature/ScreenShot"
+                                     << "khglobalshortcut"
+                                     << "enableScreenShortcut";
+        QTest::newRow("passwords") << "Feature/PasswordManager"
+                                   << "General-Settings"
+                                   << "SavePasswordsOnSites";
     }
     void featureSwitchesWriteAtOnce()
     {

@@ -22,10 +22,7 @@ class TestTabs : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        qputenv(Endpoints::ServiceUrlVariable, m_pages.base().toUtf8());
-    }
+    void initTestCase() { qputenv(Endpoints::ServiceUrlVariable, m_pages.base().toUtf8()); }
 
     void init()
     {
@@ -165,13 +162,17 @@ private slots:
     void backgroundTabsStayQuiet()
     {
         TabWidget *tabs = m_window->tabs;
-        tabs->createTab(true);
-        QTRY_COMPARE(tabs->currentWebView()->title(), QStringLiteral("/projects"));
+        WebView *current = tabs->createTab(true);
+        QSignalSpy currentDone(current, &QWebEngineView::loadFinished);
+        QTRY_COMPARE(currentDone.count(), 1);
         QSignalSpy titles(tabs, &TabWidget::titleChanged);
         QSignalSpy progress(tabs, &TabWidget::loadProgress);
         WebView *background = tabs->createTabFromUrl();
+        QSignalSpy backgroundDone(background, &QWebEngineView::loadFinished);
+        QTRY_COMPARE(backgroundDone.count(), 1);
         background->load(m_pages.url(QStringLiteral("/background")));
-        QTRY_COMPARE(tabs->tabText(1), QStringLiteral("/background"));
+        QTRY_COMPARE(backgroundDone.count(), 2);
+        QCOMPARE(tabs->tabText(1), QStringLiteral("/background"));
         QCOMPARE(titles.count(), 0);
         QCOMPARE(progress.count(), 0);
 
@@ -247,7 +248,7 @@ private slots:
         QAction *stopReload = stopReloadAction(window);
         QCOMPARE(stopReload->data().toInt(), action);
         QCOMPARE(stopReload->toolTip(), action == QWebEnginePage::Stop ? QStringLiteral("Stop loading the current page")
-                                                                      : QStringLiteral("Reload the current page"));
+                                                                       : QStringLiteral("Reload the current page"));
     }
 
     void lastTabGoneResetsTheWindow()

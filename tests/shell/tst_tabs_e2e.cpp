@@ -27,8 +27,8 @@ bool xdotool(const QStringList &arguments, QString *output = nullptr)
 {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
-    const bool ok = process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
-                    process.exitCode() == 0;
+    const bool ok =
+        process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     if (output)
         *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     return ok;
@@ -56,10 +56,11 @@ private slots:
         QVERIFY(session.startClient());
 
         const QString home = QStringLiteral("/projects");
-        QVERIFY2(!session.waitForEvent(QStringLiteral("load"), 60000,
-                                       [&](const QJsonObject &e) { return isLoadOf(e, home); })
-                      .isEmpty(),
-                 "the home page did not load");
+        QVERIFY2(
+            !session
+                 .waitForEvent(QStringLiteral("load"), 60000, [&](const QJsonObject &e) { return isLoadOf(e, home); })
+                 .isEmpty(),
+            "the home page did not load");
         QString windows;
         QVERIFY(xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                          QString::number(session.client()->processId())},
@@ -78,8 +79,9 @@ private slots:
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+d")}));
         QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), help}));
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-        QVERIFY2(!session.waitForEvent(QStringLiteral("load"), 30000,
-                                       [](const QJsonObject &e) { return isLoadOf(e, QStringLiteral("/help/")); })
+        QVERIFY2(!session
+                      .waitForEvent(QStringLiteral("load"), 30000,
+                                    [](const QJsonObject &e) { return isLoadOf(e, QStringLiteral("/help/")); })
                       .isEmpty(),
                  "the typed address did not load");
 
