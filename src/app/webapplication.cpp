@@ -8,6 +8,7 @@
 #include "downloads/downloaditemstore.h"
 #include "downloads/downloadmanager.h"
 #include "network/proxysettings.h"
+#include "notify/popup.h"
 #include "settings/endpoints.h"
 #include "settings/settings.h"
 #include "shell/mainwindow.h"
@@ -75,6 +76,7 @@ WebApplication::WebApplication(int &argc, char **argv) : QApplication(argc, argv
 WebApplication::~WebApplication()
 {
     QThreadPool::globalInstance()->waitForDone();
+    Popup::deleteAll();
     for (const QPointer<MainWindow> &window : qAsConst(m_mainWindows))
         delete window.data();
     m_mainWindows.clear();
@@ -96,7 +98,7 @@ WebApplication::~WebApplication()
 
 WebApplication *WebApplication::instance()
 {
-    return static_cast<WebApplication *>(QCoreApplication::instance());
+    return qobject_cast<WebApplication *>(QCoreApplication::instance());
 }
 
 QIcon WebApplication::applicationIcon()

@@ -71,17 +71,6 @@ private slots:
         QVERIFY(window.windowState() & Qt::WindowMaximized);
     }
 
-    void closeQuitsWhenAsked()
-    {
-        writeSetting(Keys::IsQuitWhenClose, true);
-        MainWindow window;
-        window.show();
-        QEventLoop loop;
-        QTimer::singleShot(0, &window, [&window] { window.close(); });
-        QTimer::singleShot(5000, &loop, [&loop] { loop.exit(7); });
-        QCOMPARE(loop.exec(), 0); // quit() ends every running loop
-    }
-
     void minimizingAMaximizedWindowDropsTheMaximizedFlag()
     {
         MainWindow window;
@@ -139,6 +128,18 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
         QTRY_VERIFY(window->isVisible());
         QVERIFY(window->windowState() & Qt::WindowMaximized);
+    }
+
+    // Last: quit() leaves the process unable to run further event loops.
+    void closeQuitsWhenAsked()
+    {
+        writeSetting(Keys::IsQuitWhenClose, true);
+        MainWindow window;
+        window.show();
+        QEventLoop loop;
+        QTimer::singleShot(0, &window, [&window] { window.close(); });
+        QTimer::singleShot(5000, &loop, [&loop] { loop.exit(7); });
+        QCOMPARE(loop.exec(), 0); // quit() ends every running loop
     }
 };
 
