@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFileIconProvider>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineDownloadItem>
 
@@ -59,9 +61,12 @@ DownloadManager::DownloadManager(PageScriptRunner runScript, QWidget *parent)
     view->setAlternatingRowColors(false);
     view->horizontalHeader()->setStretchLastSection(true);
     view->setModel(m_model);
+    view->verticalHeader()->setDefaultSectionSize(RowHeight);
 
     connect(m_form->cleanupButton, &QPushButton::clicked, this, &DownloadManager::cleanup);
     connect(view, &QTableView::doubleClicked, this, &DownloadManager::handleDoubleClicked);
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &DownloadManager::scheduleVisibleRows);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DownloadManager::scheduleVisibleRows);
 
     restore();
 }
@@ -79,20 +84,20 @@ void DownloadManager::restore()
 
     importLegacyList();
 
-    const QList<StoredDownload> rows = readAllDownloads();
-    for (const StoredDownload &stored : rows) {
+    // Every stored row is listed as an ended download, whatever its state.
+    QList<StoredDownload> listed;
+    for (const StoredDownload &stored : readAllDownloads()) {
         if (stored.filename.isEmpty() || stored.location.isEmpty())
             continue;
-        auto *row = new DownloadWidget(nullptr);
-        row->setFile(stored.location);
-        if (stored.fileState == FileFinished && !row->fileInfo().exists()) {
+        if (stored.fileState == FileFinished && !QFileInfo::exists(stored.location)) {
             updateFileState(FileMissing, stored.filekey);
             m_runScript(PageScripts::fileRemoved(stored.filekey));
         }
-        row->showEnded(stored.filename, stored.filesize);
-        row->setFileKey(stored.filekey);
-        appendRow(row);
+        listed.append(stored);
     }
+    m_model->prependStored(listed);
+    if (!listed.isEmpty())
+        updateItemCount();
     updateCleanupButton();
 }
 
@@ -176,6 +181,58 @@ void DownloadManager::appendRow(DownloadWidget *row)
     updateRowIcon(row);
     m_form->downloadsView->setIndexWidget(m_model->index(0, 0), row);
     m_form->downloadsView->setRowHeight(0, RowHeight);
+}
+
+DownloadWidget *DownloadManager::rowWidget(int row)
+{
+    if (DownloadWidget *widget = m_model->widgetAt(row))
+        return widget;
+    if (row < 0 || row >= m_model->rowCount())
+        return nullptr;
+    const StoredDownload stored = m_model->storedAt(row);
+    auto *widget = new DownloadWidget(nullptr);
+    widget->setFile(stored.location);
+    widget->showEnded(stored.filename, stored.filesize);
+    widget->setFileKey(stored.filekey);
+    connect(widget, &DownloadWidget::statusChanged, this, &DownloadManager::updateRow);
+    m_model->setWidget(row, widget);
+    updateRowIcon(widget);
+    m_form->downloadsView->setIndexWidget(m_model->index(row, 0), widget);
+    return widget;
+}
+
+void DownloadManager::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    createVisibleRows();
+}
+
+void DownloadManager::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    scheduleVisibleRows();
+}
+
+void DownloadManager::scheduleVisibleRows()
+{
+    if (m_visibleRowsPending)
+        return;
+    m_visibleRowsPending = true;
+    QTimer::singleShot(0, this, &DownloadManager::createVisibleRows);
+}
+
+void DownloadManager::createVisibleRows()
+{
+    m_visibleRowsPending = false;
+    if (!isVisible() || m_model->rowCount() == 0)
+        return;
+    const QTableView *view = m_form->downloadsView;
+    const int first = qMax(0, view->rowAt(0));
+    int last = view->rowAt(view->viewport()->height() - 1);
+    if (last < 0)
+        last = m_model->rowCount() - 1;
+    for (int row = first; row <= last; ++row)
+        rowWidget(row);
 }
 
 void DownloadManager::updateItemCount()
@@ -270,7 +327,7 @@ void DownloadManager::handleDoubleClicked(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    const DownloadWidget *row = m_model->widgetAt(index.row());
+    const DownloadWidget *row = rowWidget(index.row());
     if (!row)
         return;
     const QFileInfo file = row->fileInfo();

@@ -32,6 +32,8 @@ public:
     ~DownloadManager() override;
 
     DownloadModel *model() const { return m_model; }
+    // The widget of a row; a stored row gets its widget now if it has none yet.
+    DownloadWidget *rowWidget(int row);
 
 public slots:
     void download(QWebEngineDownloadItem *download);
@@ -41,6 +43,10 @@ private slots:
     void updateRow(int state);
     void handleDoubleClicked(const QModelIndex &index);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void restore();
     void importLegacyList();
@@ -48,6 +54,9 @@ private:
     void updateItemCount();
     void updateRowIcon(DownloadWidget *row);
     void updateCleanupButton();
+    // Gives the rows in view their widgets, once the event loop is back.
+    void scheduleVisibleRows();
+    void createVisibleRows();
     // Paths that running downloads are writing to, which no new download may take.
     QSet<QString> runningTargets() const;
 
@@ -56,4 +65,5 @@ private:
     QFileIconProvider *m_iconProvider = nullptr;
     std::optional<quint32> m_lastDownloadId;
     PageScriptRunner m_runScript;
+    bool m_visibleRowsPending = false;
 };

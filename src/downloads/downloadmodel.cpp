@@ -22,9 +22,9 @@ bool DownloadModel::removeRows(int row, int count, const QModelIndex &parent)
         return false;
     for (int i = row + count - 1; i >= row; --i) {
         beginRemoveRows(QModelIndex(), i, i);
-        const QPointer<DownloadWidget> widget = m_rows.takeAt(i);
-        if (widget)
-            widget->deleteLater();
+        const Row removed = m_rows.takeAt(i);
+        if (removed.widget)
+            removed.widget->deleteLater();
         endRemoveRows();
     }
     return true;
@@ -33,19 +33,45 @@ bool DownloadModel::removeRows(int row, int count, const QModelIndex &parent)
 void DownloadModel::prepend(DownloadWidget *widget)
 {
     beginInsertRows(QModelIndex(), 0, 0);
-    m_rows.prepend(widget);
+    m_rows.prepend(Row{widget, StoredDownload()});
+    endInsertRows();
+}
+
+void DownloadModel::prependStored(const QList<StoredDownload> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), 0, rows.size() - 1);
+    QList<Row> added;
+    added.reserve(rows.size() + m_rows.size());
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+        added.append(Row{nullptr, *it});
+    m_rows = added + m_rows;
     endInsertRows();
 }
 
 DownloadWidget *DownloadModel::widgetAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).data() : nullptr;
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).widget.data() : nullptr;
+}
+
+void DownloadModel::setWidget(int row, DownloadWidget *widget)
+{
+    if (row >= 0 && row < m_rows.size())
+        m_rows[row].widget = widget;
+}
+
+StoredDownload DownloadModel::storedAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).stored : StoredDownload();
 }
 
 int DownloadModel::rowOf(const DownloadWidget *widget) const
 {
+    if (!widget)
+        return -1;
     for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_rows.at(i) == widget)
+        if (m_rows.at(i).widget == widget)
             return i;
     }
     return -1;

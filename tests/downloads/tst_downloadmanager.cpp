@@ -71,6 +71,7 @@ private slots:
     void cleanupButtonRule();
     void importsTheOlderList();
     void doubleClickAndFolderOpenTheFile();
+    void longListGetsRowWidgetsInView();
     void largeSizesOnTheRow();
     void corruptDatabaseStillSavesAndLists();
 
@@ -80,7 +81,7 @@ private:
     // manager has taken it.
     QWebEngineDownloadItem *startDownload(const QString &path);
     bool waitUntilFinished(QWebEngineDownloadItem *item);
-    DownloadWidget *row(int index) const { return m_manager->model()->widgetAt(index); }
+    DownloadWidget *row(int index) const { return m_manager->rowWidget(index); }
     QStringList folderEntries() const;
 
     QScopedPointer<E2eSession> m_service;
@@ -445,6 +446,40 @@ void TestDownloadManager::doubleClickAndFolderOpenTheFile()
     button(row(0), "openButton")->click();
     QCOMPARE(m_openedUrls,
              (QList<QUrl>{QUrl::fromLocalFile(m_folder), QUrl::fromLocalFile(present), QUrl::fromLocalFile(m_folder)}));
+}
+
+void TestDownloadManager::longListGetsRowWidgetsInView()
+{
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(insertDownload({fileKeyOf(70 + i), QStringLiteral("f%1.txt").arg(i), QString(),
+                                m_folder + QStringLiteral("/f%1.txt").arg(i), QStringLiteral("info %1").arg(i)}));
+    m_manager = newManager();
+    DownloadModel *model = m_manager->model();
+    QCOMPARE(model->rowCount(), 40);
+    QCOMPARE(m_manager->findChild<QLabel *>(QStringLiteral("itemCount"))->text(), QStringLiteral("40 Downloads"));
+    QVERIFY(!model->widgetAt(0)); // nothing is built while the list is not shown
+
+    m_manager->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_manager.get()));
+    QVERIFY(model->widgetAt(0));
+    QCOMPARE(infoLabel(model->widgetAt(0))->text(), QStringLiteral("info 39"));
+    QVERIFY(!model->widgetAt(39));
+
+    auto *view = m_manager->findChild<EditTableView *>(QStringLiteral("downloadsView"));
+    view->scrollToBottom();
+    QTRY_VERIFY(model->widgetAt(39));
+    QCOMPARE(infoLabel(model->widgetAt(39))->text(), QStringLiteral("info 0"));
+    QCOMPARE(model->widgetAt(39)->fileKey(), fileKeyOf(70));
+    QVERIFY(model->widgetAt(39)->isVisible());
+
+    // A removal pulls the next rows into view; they get their widgets too.
+    view->scrollToTop();
+    QTRY_VERIFY(view->rowAt(0) == 0);
+    const int lastInView = view->rowAt(view->viewport()->height() - 1);
+    QVERIFY(lastInView > 0 && !model->widgetAt(lastInView + 1));
+    row(0)->findChild<QPushButton *>(QStringLiteral("removeButton"))->click();
+    QTRY_VERIFY(model->widgetAt(lastInView));
+    QCOMPARE(readAllDownloads().size(), 39);
 }
 
 void TestDownloadManager::largeSizesOnTheRow()
