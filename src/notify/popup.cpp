@@ -9,8 +9,9 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QSound>
-#include <QTimerEvent>
 #include <QPointer>
+#include <QTimer>
+#include <QTimerEvent>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -24,6 +25,10 @@ constexpr char ChannelName[] = "msgnotifation";
 constexpr char PageBaseUrl[] = "qrc:/html/index.html";
 constexpr int Margin = 20;
 constexpr QSize PopupSize(372, 82); // the 370 x 80 box and its border
+// The ready pop-up is made once the shown one has slid in and painted.
+constexpr int ReadyPopupDelayMs = 1000;
+
+QPointer<Popup> readyPopup;
 
 // The pop-ups' own profile: the service's scripts, which every page of the
 // default profile gets, would open a second channel client in the pop-up
@@ -64,6 +69,49 @@ Popup::Popup(QWidget *parent) : QWebEngineView(parent)
     connect(&notification, &Notifation::closeMsg, this, &Popup::closeNow);
 }
 
+Popup *Popup::create()
+{
+    Popup *popup = readyPopup ? readyPopup.data() : new Popup;
+    readyPopup.clear();
+    QTimer::singleShot(ReadyPopupDelayMs, qApp, &Popup::prepareNext);
+    return popup;
+}
+
+void Popup::prepareNext()
+{
+    if (readyPopup)
+        return;
+    readyPopup = new Popup;
+    connect(readyPopup->page(), &QWebEnginePage::loadFinished, readyPopup, &Popup::warmUp);
+    readyPopup->loadPage(QString(), QString(), QString());
+}
+
+void Popup::warmUp()
+{
+    disconnect(page(), &QWebEnginePage::loadFinished, this, &Popup::warmUp);
+    if (isVisible())
+        return; // already showing a notification
+    // Shown once where nobody sees it: the window and its drawing surface
+    // exist from now on, which otherwise costs the notification 20 ms or more.
+    setAttribute(Qt::WA_DontShowOnScreen, true);
+    show();
+    hide();
+    setAttribute(Qt::WA_DontShowOnScreen, false);
+}
+
+void Popup::deleteAll()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *popup = qobject_cast<Popup *>(widget))
+            delete popup;
+    }
+}
+
+void Popup::loadPage(const QString &icon, const QString &title, const QString &content)
+{
+    setHtml(PopupContent::fillTemplate(pageTemplate(), icon, title, content), QUrl(QLatin1String(PageBaseUrl)));
+}
+
 QRect Popup::slideStart(const QRect &workArea, const QSize &size)
 {
     return QRect(QPoint(workArea.right(), workArea.bottom() - Margin - size.height()), size);
@@ -78,8 +126,7 @@ void Popup::showMessage(const QString &icon, const QString &title, const QString
 {
     notification.id = text;
     const PopupContent::Texts shown = PopupContent::splitTitle(title, content);
-    setHtml(PopupContent::fillTemplate(pageTemplate(), icon, shown.title, shown.content),
-            QUrl(QLatin1String(PageBaseUrl)));
+    loadPage(icon, shown.title, shown.content);
 
     const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect start = slideStart(workArea, size());

@@ -16,6 +16,14 @@ class Popup : public QWebEngineView
 public:
     explicit Popup(QWidget *parent = nullptr);
 
+    // The pop-up for the next notification. After the first one, a pop-up
+    // whose page process already runs is kept ready, so a notification does
+    // not wait for a process to start; each notification still gets its own.
+    static Popup *create();
+    // Deletes every pop-up, the ready one included; their pages must go
+    // before the profile they share, which the application object owns.
+    static void deleteAll();
+
     void showMessage(const QString &icon, const QString &title, const QString &content, const QString &text);
 
     // Where a pop-up of this size starts and ends its slide in a work area.
@@ -29,7 +37,10 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    static void prepareNext();
+    void warmUp();
     void closeNow();
+    void loadPage(const QString &icon, const QString &title, const QString &content);
 
     Notifation notification;
     QSound *sound = nullptr;

@@ -72,7 +72,7 @@ QList<Popup *> openPopups()
 {
     QList<Popup *> popups;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *popup = qobject_cast<Popup *>(widget))
+        if (auto *popup = qobject_cast<Popup *>(widget); popup && popup->isVisible())
             popups << popup;
     }
     return popups;

@@ -12,7 +12,8 @@
 #include <QJsonObject>
 #include <QScreen>
 
-namespace {
+namespace
+{
 
 constexpr char UnreadIcon[] = ":/images/windowstrayicon/windowsBlue.png";
 constexpr char NormalIcon[] = ":/images/windowstrayicon/windowsWhite.png";
@@ -49,12 +50,13 @@ QRect workArea()
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
-// Waits until the pop-up's page is loaded and its click goes to the client.
+// Waits until the pop-up's page shows a title and its click goes to the
+// client. A pop-up made ahead shows an empty page until its message loads.
 bool waitUntilClickable(Popup *popup)
 {
-
     return WebTest::waitFor(popup->page(), QStringLiteral("typeof msgNotifation !== 'undefined' && "
-                                                          "!!document.getElementById('ns-box').onclick"));
+                                                          "!!document.getElementById('ns-box').onclick && "
+                                                          "document.querySelector('.ns-title').textContent !== ''"));
 }
 
 } // namespace
@@ -302,10 +304,9 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(openPopups().size(), 1);
         Popup *popup = openPopups().first();
-        QVERIFY(WebTest::waitFor(popup->page(), QStringLiteral("document.querySelector('.ns-title')")));
-        QCOMPARE(WebTest::evaluate(popup->page(), QStringLiteral("document.querySelector('.ns-title').textContent"))
-                     .toString(),
-                 QStringLiteral("n0"));
+        QVERIFY(
+            WebTest::waitFor(popup->page(), QStringLiteral("document.querySelector('.ns-title') && "
+                                                           "document.querySelector('.ns-title').textContent == 'n0'")));
     }
 };
 

@@ -1,0 +1,229 @@
+// From the page's WebExtensionWin10.showNotification call to the pop-up
+// painted with its text, and what an open pop-up costs in memory. Runs the
+// real main window and its page against a local service page; exits with 1
+// when the median exceeds 150 ms.
+#include "bridge/webscriptextension.h"
+#include "bridge/webscriptextension.h"
+#include "notify/popup.h"
+#include "pageserver.h"
+#include "shell/mainwindow.h"
+#include "shell/webview.h"
+#include "webtest.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr int DefaultRuns = 15;
+constexpr double BudgetMs = 150.0;
+constexpr int PaintTimeoutMs = 5000;
+// The title's line in the 370 x 80 box (84 px from the left, 17 px down).
+const QRect TitleArea(84, 14, 280, 24);
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const int n = values.size();
+    return n == 0 ? 0 : (n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2);
+}
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Proportional set size of this process and every process it started (the
+// engine's renderers, GPU and zygote processes), in KiB.
+qint64 processTreePssKiB()
+{
+    QHash<qint64, qint64> parentOf;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            parentOf.insert(pid, fields.at(1).toLongLong());
+    }
+    QList<qint64> tree{qint64(::getpid())};
+    for (int i = 0; i < tree.size(); ++i) {
+        for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
+            if (it.value() == tree.at(i))
+                tree << it.key();
+        }
+    }
+    qint64 total = 0;
+    for (qint64 pid : tree) {
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (!rollup.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : rollup.readAll().split('\n')) {
+            if (line.startsWith("Pss:"))
+                total += line.simplified().split(' ').value(1).toLongLong();
+        }
+    }
+    return total;
+}
+
+Popup *openPopup()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *popup = qobject_cast<Popup *>(widget); popup && popup->isVisible())
+            return popup;
+    }
+    return nullptr;
+}
+
+// Dark title text has reached the screen's copy of the pop-up.
+bool showsTitle(Popup *popup)
+{
+    const QImage image = popup->grab().toImage().copy(TitleArea);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Watches the pop-up's render widget: each frame it paints is checked for text.
+class PaintWatcher : public QObject
+{
+public:
+    explicit PaintWatcher(Popup *popup) : m_popup(popup) {}
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            // Checked after the frame is on the widget.
+            QTimer::singleShot(0, this, [this] {
+                if (!painted && m_popup && showsTitle(m_popup))
+                    painted = true;
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<Popup> m_popup;
+};
+
+struct Sample {
+    double constructedMs = -1;
+    double paintedMs = -1;
+};
+
+Sample measureOne(QWebEnginePage *page, int run)
+{
+    Sample sample;
+    QElapsedTimer timer;
+    timer.start();
+    page->runJavaScript(QStringLiteral("WebExtensionWin10.showNotification(JSON.stringify("
+                                       "{icon: '', title: 'Alice:Comment %1', content: '', id: 'r%1'}))")
+                            .arg(run));
+    Popup *popup = nullptr;
+    while (!(popup = openPopup()) && timer.elapsed() < PaintTimeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (!popup)
+        return sample;
+    sample.constructedMs = timer.nsecsElapsed() / 1e6;
+
+    PaintWatcher watcher(popup);
+    QPointer<QWidget> target;
+    while (!watcher.painted && timer.elapsed() < PaintTimeoutMs) {
+        // The render widget exists once the page has its first frame.
+        if (!target && popup->focusProxy()) {
+            target = popup->focusProxy();
+            target->installEventFilter(&watcher);
+            target->update();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    if (watcher.painted)
+        sample.paintedMs = timer.nsecsElapsed() / 1e6;
+    return sample;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TestEnvironment environment;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    WebApplication app(argc, argv);
+    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : DefaultRuns;
+
+    PageServer service;
+    if (!service.start())
+        return 2;
+    service.setPage(QStringLiteral("/projects"), WebTest::ServicePage);
+    qputenv("KESTRELHUB_SERVICE_URL", service.baseUrl().toUtf8());
+    app.initialize();
+    MainWindow *window = app.newMainWindow();
+    window->loadHomePage();
+    QWebEnginePage *page = window->currentWebView()->page();
+    if (!WebTest::waitForBridge(page, 30000)) {
+        std::fprintf(stderr, "the page never got the client's objects\n");
+        return 2;
+    }
+    settle(WebScriptExtension::NotificationIntervalMs + 500);
+    const qint64 withoutPopup = processTreePssKiB();
+
+    // The first pop-up also starts the pop-ups' profile; it is reported apart.
+    const Sample first = measureOne(page, 0);
+    settle(1000);
+    const qint64 withPopup = processTreePssKiB();
+    if (Popup *popup = openPopup())
+        popup->close();
+    settle(WebScriptExtension::NotificationIntervalMs + 500);
+    const qint64 afterClose = processTreePssKiB();
+
+    QList<double> constructed;
+    QList<double> painted;
+    int failures = 0;
+    for (int run = 1; run <= runs; ++run) {
+        const Sample sample = measureOne(page, run);
+        if (sample.paintedMs < 0) {
+            ++failures;
+        } else {
+            constructed << sample.constructedMs;
+            painted << sample.paintedMs;
+        }
+        if (Popup *popup = openPopup())
+            popup->close();
+        settle(WebScriptExtension::NotificationIntervalMs + 100);
+    }
+
+    std::printf("notification pop-up, %d runs (%d without a painted title)\n", runs, failures);
+    std::printf("  first pop-up of the session: created %.1f ms, painted with text %.1f ms\n", first.constructedMs,
+                first.paintedMs);
+    if (!painted.isEmpty()) {
+        std::printf("  showNotification -> pop-up created:          median %.1f ms\n", median(constructed));
+        std::printf("  showNotification -> painted with its text:   median %.1f ms (min %.1f, max %.1f)\n",
+                    median(painted), *std::min_element(painted.cbegin(), painted.cend()),
+                    *std::max_element(painted.cbegin(), painted.cend()));
+    }
+    std::printf("  memory (PSS of the process tree): %lld KiB without a pop-up, %lld KiB with one open "
+                "(+%lld KiB), %lld KiB after it closed\n",
+                withoutPopup, withPopup, withPopup - withoutPopup, afterClose);
+    const bool withinBudget = !painted.isEmpty() && failures == 0 && median(painted) <= BudgetMs;
+    std::printf("  budget %.0f ms: %s\n", BudgetMs, withinBudget ? "met" : "NOT met");
+    return withinBudget ? 0 : 1;
+}
