@@ -60,7 +60,7 @@ void WebScriptExtension::showNotification(const QString &text)
 
     for (QWidget *widget : QApplication::topLevelWidgets())
         QApplication::alert(widget, 0);
-    auto *popup = new Popup;
+    Popup *popup = Popup::create();
     if (!window->isActiveWindow())
         showUnreadOnTray(window);
     const QJsonObject message = document.object();
