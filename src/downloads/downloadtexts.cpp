@@ -29,7 +29,9 @@ ProgressScale progressScale(qint64 received, qint64 total)
 {
     constexpr qint64 IntMax = std::numeric_limits<int>::max();
     ProgressScale scale;
-    if (total < 0)
+    // The engine reports a total of 0 while a stream without a length runs;
+    // a total below what has arrived is no total at all.
+    if (total < 0 || total < received)
         return scale; // a busy indicator
     if (total == 0) {
         scale.value = int(qBound<qint64>(0, received, IntMax));

@@ -8,9 +8,9 @@
 // "%1 %2" with bytes, kB or MB, the number truncated.
 QString sizeText(qint64 bytes);
 
-// How a reported total shows on the progress bar. The engine reports -1 for
-// an unknown size; totals beyond the range of an int are scaled down so the
-// bar never overflows.
+// How a reported total shows on the progress bar. An unknown size (-1, or a
+// total smaller than what has arrived) shows a busy bar; totals beyond the
+// range of an int are scaled down so the bar never overflows.
 struct ProgressScale {
     int value = 0;
     int maximum = 0;

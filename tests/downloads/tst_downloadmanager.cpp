@@ -65,6 +65,7 @@ private slots:
     void unusableFolderInterrupts_data();
     void unusableFolderInterrupts();
     void stopEndsAsStopped();
+    void unknownSizeShowsBusyBar();
     void removeDropsRowAndRecord();
     void restoreMarksMissingFiles();
     void deleteKeyRemovesUntilNextStart();
@@ -306,6 +307,22 @@ void TestDownloadManager::stopEndsAsStopped()
     QVERIFY(button(m_manager.get(), "cleanupButton")->isEnabled());
     QCOMPARE(readAllDownloads().at(0).fileState, int(FileNotFinished));
     QVERIFY(m_scripts.isEmpty());
+}
+
+void TestDownloadManager::unknownSizeShowsBusyBar()
+{
+    QWebEngineDownloadItem *item =
+        startDownload("/download/live.csv?size=8388608&delay=40&nolength=1&filekey=" + fileKeyOf(8));
+    QVERIFY(item);
+    auto *bar = row(0)->findChild<QProgressBar *>(QStringLiteral("progressBar"));
+    QTRY_VERIFY_WITH_TIMEOUT(item->receivedBytes() > 0 && !infoLabel(row(0))->text().isEmpty(), DownloadTimeoutMs);
+    QVERIFY(!item->isFinished());
+    QCOMPARE(bar->maximum(), 0);
+    QVERIFY2(infoLabel(row(0))->text().contains(QLatin1String(" of Unknown size")),
+             qPrintable(infoLabel(row(0))->text()));
+    QVERIFY(!infoLabel(row(0))->text().contains(QLatin1String("remaining")));
+    QVERIFY(waitUntilFinished(item));
+    QCOMPARE(infoLabel(row(0))->text(), QStringLiteral("8 MB-Download Completed"));
 }
 
 void TestDownloadManager::removeDropsRowAndRecord()

@@ -164,7 +164,8 @@ void TestDownloadRules::progressScale_data()
 
     const qint64 fiveGiB = qint64(5) * 1024 * 1024 * 1024;
     QTest::newRow("unknown size") << qint64(500) << qint64(-1) << 0 << 0 << qint64(0);
-    QTest::newRow("zero size") << qint64(1) << qint64(0) << 1 << 2 << qint64(2);
+    QTest::newRow("zero size") << qint64(0) << qint64(0) << 0 << 2 << qint64(2);
+    QTest::newRow("zero total while data arrives") << qint64(4096) << qint64(0) << 0 << 0 << qint64(0);
     QTest::newRow("known") << qint64(300) << qint64(1000) << 300 << 1000 << qint64(1000);
     QTest::newRow("largest int") << qint64(10) << qint64(std::numeric_limits<int>::max()) << 10
                                  << std::numeric_limits<int>::max() << qint64(std::numeric_limits<int>::max());
