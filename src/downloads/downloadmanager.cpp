@@ -122,7 +122,7 @@ void DownloadManager::importLegacyList()
         record.filesize = fileSize;
         insertDownload(record);
     }
-    if (hasSetting(Keys::LegacyDownloadCount) || count > 0)
+    if (hasSetting(Keys::LegacyDownloadCount))
         removeSettingGroup(group);
 }
 
