@@ -6,8 +6,6 @@
 #include "downloads/downloadtexts.h"
 #include "downloads/showinfolder.h"
 
-#include <QDesktopServices>
-#include <QUrl>
 #include <QWebEngineDownloadItem>
 
 DownloadWidget::DownloadWidget(QWebEngineDownloadItem *download, QWidget *parent)
