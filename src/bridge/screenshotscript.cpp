@@ -1,13 +1,12 @@
 #include "bridge/screenshotscript.h"
 
+#include "app/webapplication.h"
 #include "bridge/bridgeorigin.h"
 
 screenshotscript::screenshotscript(QWebEnginePage *page) : m_page(page) {}
 
 void screenshotscript::startScreenShot()
 {
-    if (!bridgeActsFor(m_page))
-        return;
-    // The screen capture is not built into this client yet; until it is, the
-    // call has no effect and tells the page nothing.
+    if (bridgeActsFor(m_page))
+        khApp->startScreenCapture();
 }

@@ -12,8 +12,10 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QWebEngineProfile>
+#include <QWebEngineScriptCollection>
 
-namespace {
+namespace
+{
 
 // A page of another site: it tries every call the bridge offers.
 constexpr char ForeignPage[] = R"(<!DOCTYPE html><html><head><title>Foreign</title><script>
@@ -122,6 +124,15 @@ private slots:
         QVERIFY(!m_diagnostic.isEmpty());
 
         khApp->initialize();
+        // The bridge reaches main frames only; the font script is off by default.
+        const QList<QWebEngineScript> bridge =
+            QWebEngineProfile::defaultProfile()->scripts()->findScripts(QStringLiteral("_kestrelhub_webchannel"));
+        QCOMPARE(bridge.size(), 1);
+        QVERIFY(!bridge.first().runsOnSubFrames());
+        QCOMPARE(bridge.first().worldId(), quint32(QWebEngineScript::MainWorld));
+        QCOMPARE(bridge.first().injectionPoint(), QWebEngineScript::DocumentReady);
+        QVERIFY(
+            QWebEngineProfile::defaultProfile()->scripts()->findScripts(QStringLiteral("_kestrelhub_font")).isEmpty());
         for (const QString &scheme : RecordedSchemes)
             QDesktopServices::setUrlHandler(scheme, &m_recorder, "open");
 

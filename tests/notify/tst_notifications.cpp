@@ -7,6 +7,7 @@
 #include "shell/webview.h"
 #include "webtest.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,6 +44,17 @@ QList<Popup *> openPopups()
 bool showsIcon(QSystemTrayIcon *tray, const char *file)
 {
     return tray->icon().pixmap(16).toImage() == QIcon(QLatin1String(file)).pixmap(16).toImage();
+}
+
+QByteArray avatarPng()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 QRect workArea()
@@ -94,6 +106,7 @@ private slots:
         QVERIFY(m_service.start());
         qputenv("KESTRELHUB_SERVICE_URL", m_service.baseUrl().toUtf8());
         m_service.setPage(QStringLiteral("/projects"), WebTest::ServicePage);
+        m_service.setPage(QStringLiteral("/avatar.png"), avatarPng(), "image/png");
         khApp->initialize();
         window()->loadHomePage();
         QVERIFY(WebTest::waitForBridge(mainPage()));
@@ -106,6 +119,7 @@ private slots:
             delete popup;
         window()->resetTrayIcon();
         writeSetting(Keys::IsNotification, true);
+        writeSetting(Keys::IsNotificationSound, false);
         WebTest::evaluate(mainPage(), QStringLiteral("window.got = [];"));
     }
 
@@ -217,8 +231,26 @@ private slots:
         QVERIFY(showsIcon(tray(), NormalIcon));
     }
 
+    void iconsShow_data()
+    {
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("http") << "@/avatar.png";
+        QTest::newRow("data") << QString("data:image/png;base64," + QString::fromLatin1(avatarPng().toBase64()));
+    }
+    void iconsShow()
+    {
+        QFETCH(QString, icon);
+        icon.replace(QLatin1Char('@'), m_service.baseUrl());
+        auto *popup = new Popup;
+        popup->showMessage(icon, QStringLiteral("Alice:New comment"), QString(), QLatin1String(Message));
+        QVERIFY(WebTest::waitFor(popup->page(), QStringLiteral("document.images.length == 1 && "
+                                                               "document.images[0].complete && "
+                                                               "document.images[0].naturalWidth == 8")));
+    }
+
     void popupSlidesIntoTheCornerAndCloses()
     {
+        writeSetting(Keys::IsNotificationSound, true); // no sound device here: playing must not get in the way
         QPointer<Popup> popup = new Popup;
         popup->showMessage(QString(), QStringLiteral("Alice:New comment"), QString(), QLatin1String(Message));
         QCOMPARE(popup->size(), QSize(372, 82));
