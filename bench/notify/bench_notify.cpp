@@ -183,17 +183,20 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the page never got the client's objects\n");
         return 2;
     }
-    settle(WebScriptExtension::NotificationIntervalMs + 500);
+    // Long enough for the engine's helper processes to have started.
+    settle(3000);
     const qint64 withoutPopup = processTreePssKiB();
 
     // The first pop-up also starts the pop-ups' profile; it is reported apart.
+    // Memory is read while it is open, before the next pop-up is made ready,
+    // and again once it has closed and the ready one waits.
     const Sample first = measureOne(page, 0);
-    settle(1000);
+    settle(500);
     const qint64 withPopup = processTreePssKiB();
     if (Popup *popup = openPopup())
         popup->close();
-    settle(WebScriptExtension::NotificationIntervalMs + 500);
-    const qint64 afterClose = processTreePssKiB();
+    settle(WebScriptExtension::NotificationIntervalMs + 1000);
+    const qint64 withReadyPopup = processTreePssKiB();
 
     QList<double> constructed;
     QList<double> painted;
@@ -220,9 +223,9 @@ int main(int argc, char **argv)
                     median(painted), *std::min_element(painted.cbegin(), painted.cend()),
                     *std::max_element(painted.cbegin(), painted.cend()));
     }
-    std::printf("  memory (PSS of the process tree): %lld KiB without a pop-up, %lld KiB with one open "
-                "(+%lld KiB), %lld KiB after it closed\n",
-                withoutPopup, withPopup, withPopup - withoutPopup, afterClose);
+    std::printf("  memory (PSS of the process tree): %lld KiB before any pop-up, %lld KiB with one open "
+                "(+%lld KiB), %lld KiB with none open and one kept ready (+%lld KiB)\n",
+                withoutPopup, withPopup, withPopup - withoutPopup, withReadyPopup, withReadyPopup - withoutPopup);
     const bool withinBudget = !painted.isEmpty() && failures == 0 && median(painted) <= BudgetMs;
     std::printf("  budget %.0f ms: %s\n", BudgetMs, withinBudget ? "met" : "NOT met");
     return withinBudget ? 0 : 1;
