@@ -7,6 +7,7 @@
 #include "shell/supermainmenu.h"
 #include "shell/tabwidget.h"
 #include "shell/urllineedit.h"
+#include "shell/linkpolicy.h"
 #include "shell/webpage.h"
 #include "shell/webview.h"
 
@@ -241,8 +242,16 @@ void MainWindow::loadHomePage()
 
 void MainWindow::runScriptOnPage(const QString &code)
 {
-    if (WebView *view = currentWebView())
-        view->page()->runJavaScript(code);
+    WebView *view = currentWebView();
+    if (!view)
+        return;
+    // The scripts carry message texts and file keys for the service's web
+    // app; a page of any other site gets none of them.
+    if (!LinkPolicy::isServiceOrigin(view->page()->url())) {
+        qWarning("Not running a client script in %s", qPrintable(view->page()->url().host()));
+        return;
+    }
+    view->page()->runJavaScript(code);
 }
 
 void MainWindow::resetTrayIcon()

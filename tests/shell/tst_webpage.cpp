@@ -151,6 +151,30 @@ private slots:
                                         int(QGuiApplication::primaryScreen()->availableGeometry().height() / 1.5)));
     }
 
+    // Client scripts carry message texts and file keys: they run only in a
+    // page of the service itself.
+    void clientScriptsRunOnlyInServicePages_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("service") << "http://127.0.0.1:1/projects" << true;
+        QTest::newRow("other port") << "http://127.0.0.1:2/projects" << false;
+        QTest::newRow("other site") << "https://other.example/" << false;
+    }
+    void clientScriptsRunOnlyInServicePages()
+    {
+        QFETCH(QString, base);
+        QFETCH(bool, runs);
+        WebView *view = khApp->mainWindow()->currentWebView();
+        QSignalSpy loaded(view, &WebView::loadFinished);
+        view->setHtml(QStringLiteral("<title>before</title>"), QUrl(base));
+        QVERIFY(loaded.wait(20000));
+        khApp->excuteJavaScript(QStringLiteral("document.title = 'ran'"));
+        QSignalSpy titles(view, &WebView::titleChanged);
+        titles.wait(runs ? 5000 : 1000);
+        QCOMPARE(view->title() == QLatin1String("ran"), runs);
+    }
+
     void zoomIsStoredAndRestored()
     {
         MainWindow *window = khApp->mainWindow();
