@@ -3,7 +3,7 @@
 // real main window and its page against a local service page; exits with 1
 // when the median exceeds 150 ms.
 #include "bridge/webscriptextension.h"
-#include "bridge/webscriptextension.h"
+#include "measure.h"
 #include "notify/popup.h"
 #include "pageserver.h"
 #include "shell/mainwindow.h"
@@ -27,56 +27,11 @@ constexpr int PaintTimeoutMs = 5000;
 // The title's line in the 370 x 80 box (84 px from the left, 17 px down).
 const QRect TitleArea(84, 14, 280, 24);
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const int n = values.size();
-    return n == 0 ? 0 : (n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2);
-}
-
 void settle(int ms)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-// Proportional set size of this process and every process it started (the
-// engine's renderers, GPU and zygote processes), in KiB.
-qint64 processTreePssKiB()
-{
-    QHash<qint64, qint64> parentOf;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        if (!isPid)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1)
-            parentOf.insert(pid, fields.at(1).toLongLong());
-    }
-    QList<qint64> tree{qint64(::getpid())};
-    for (int i = 0; i < tree.size(); ++i) {
-        for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
-            if (it.value() == tree.at(i))
-                tree << it.key();
-        }
-    }
-    qint64 total = 0;
-    for (qint64 pid : tree) {
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : rollup.readAll().split('\n')) {
-            if (line.startsWith("Pss:"))
-                total += line.simplified().split(' ').value(1).toLongLong();
-        }
-    }
-    return total;
 }
 
 Popup *openPopup()
@@ -185,18 +140,18 @@ int main(int argc, char **argv)
     }
     // Long enough for the engine's helper processes to have started.
     settle(3000);
-    const qint64 withoutPopup = processTreePssKiB();
+    const qint64 withoutPopup = Measure::processTreePssKiB();
 
     // The first pop-up also starts the pop-ups' profile; it is reported apart.
     // Memory is read while it is open, before the next pop-up is made ready,
     // and again once it has closed and the ready one waits.
     const Sample first = measureOne(page, 0);
     settle(500);
-    const qint64 withPopup = processTreePssKiB();
+    const qint64 withPopup = Measure::processTreePssKiB();
     if (Popup *popup = openPopup())
         popup->close();
     settle(WebScriptExtension::NotificationIntervalMs + 1000);
-    const qint64 withReadyPopup = processTreePssKiB();
+    const qint64 withReadyPopup = Measure::processTreePssKiB();
 
     QList<double> constructed;
     QList<double> painted;
@@ -218,15 +173,15 @@ int main(int argc, char **argv)
     std::printf("  first pop-up of the session: created %.1f ms, painted with text %.1f ms\n", first.constructedMs,
                 first.paintedMs);
     if (!painted.isEmpty()) {
-        std::printf("  showNotification -> pop-up created:          median %.1f ms\n", median(constructed));
+        std::printf("  showNotification -> pop-up created:          median %.1f ms\n", Measure::median(constructed));
         std::printf("  showNotification -> painted with its text:   median %.1f ms (min %.1f, max %.1f)\n",
-                    median(painted), *std::min_element(painted.cbegin(), painted.cend()),
+                    Measure::median(painted), *std::min_element(painted.cbegin(), painted.cend()),
                     *std::max_element(painted.cbegin(), painted.cend()));
     }
     std::printf("  memory (PSS of the process tree): %lld KiB before any pop-up, %lld KiB with one open "
                 "(+%lld KiB), %lld KiB with none open and one kept ready (+%lld KiB)\n",
                 withoutPopup, withPopup, withPopup - withoutPopup, withReadyPopup, withReadyPopup - withoutPopup);
-    const bool withinBudget = !painted.isEmpty() && failures == 0 && median(painted) <= BudgetMs;
+    const bool withinBudget = !painted.isEmpty() && failures == 0 && Measure::median(painted) <= BudgetMs;
     std::printf("  budget %.0f ms: %s\n", BudgetMs, withinBudget ? "met" : "NOT met");
     return withinBudget ? 0 : 1;
 }

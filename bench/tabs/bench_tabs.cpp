@@ -9,13 +9,14 @@
 #include "shell/mainwindow.h"
 #include "shell/tabwidget.h"
 #include "shell/webview.h"
+#include "measure.h"
+#include "measure.h"
+#include "pageserver.h"
 #include "testenvironment.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -32,28 +33,6 @@ constexpr char Page[] = "<html><head><title>start</title></head><body>"
                         "<input id=q autofocus oninput=\"document.title = 'typed ' + this.value.length\">"
                         "</body></html>";
 
-class PageServer : public QTcpServer
-{
-public:
-    PageServer()
-    {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    socket->readAll();
-                    const QByteArray body(Page);
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: no-store\r\n"
-                                  "Connection: close\r\nContent-Length: " +
-                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        listen(QHostAddress::LocalHost);
-    }
-};
-
 // Runs the event loop until the signal arrives; false after the timeout.
 template <typename Sender, typename Signal> bool waitFor(Sender *sender, Signal signal, int timeoutMs = 15000)
 {
@@ -61,51 +40,6 @@ template <typename Sender, typename Signal> bool waitFor(Sender *sender, Signal 
     QObject::connect(sender, signal, &loop, [&loop] { loop.exit(0); });
     QTimer::singleShot(timeoutMs, &loop, [&loop] { loop.exit(1); });
     return loop.exec() == 0;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const int n = values.size();
-    return n == 0 ? 0 : (n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2);
-}
-
-// Proportional set size of this process and every process it started (the
-// engine's renderers, GPU and zygote processes), in KiB.
-qint64 processTreePssKiB()
-{
-    QHash<qint64, qint64> parentOf;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        if (!isPid)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1)
-            parentOf.insert(pid, fields.at(1).toLongLong());
-    }
-    QList<qint64> tree{qint64(::getpid())};
-    for (int i = 0; i < tree.size(); ++i) {
-        for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
-            if (it.value() == tree.at(i))
-                tree << it.key();
-        }
-    }
-    qint64 total = 0;
-    for (qint64 pid : tree) {
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : rollup.readAll().split('\n')) {
-            if (line.startsWith("Pss:"))
-                total += line.simplified().split(' ').value(1).toLongLong();
-        }
-    }
-    return total;
 }
 
 void settle(int ms)
@@ -128,7 +62,7 @@ double typingLatencyMs(WebView *view)
             return -1;
         samples << timer.nsecsElapsed() / 1e6;
     }
-    return median(samples);
+    return Measure::median(samples);
 }
 
 } // namespace
@@ -139,6 +73,8 @@ int main(int argc, char **argv)
     WebApplication app(argc, argv);
     app.initialize();
     PageServer server;
+    server.setFallback([](const QString &) { return QByteArray(Page); });
+    server.start();
     qputenv(Endpoints::ServiceUrlVariable, QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()).toUtf8());
     writeSetting(Keys::IsCheckTabs, true);
 
@@ -154,7 +90,7 @@ int main(int argc, char **argv)
     settle(1000);
     current->setFocus();
     const double typingOneTab = typingLatencyMs(current);
-    const qint64 pssBefore = processTreePssKiB();
+    const qint64 pssBefore = Measure::processTreePssKiB();
 
     QList<double> untilView;
     QList<double> untilLoadStarted;
@@ -178,7 +114,7 @@ int main(int argc, char **argv)
         waitFor(view, &QWebEngineView::loadFinished);
     }
     settle(3000);
-    const qint64 pssAfter = processTreePssKiB();
+    const qint64 pssAfter = Measure::processTreePssKiB();
 
     // The floor: a bare engine view in the same window, loading the same page.
     QList<double> floorSamples;
@@ -196,11 +132,11 @@ int main(int argc, char **argv)
     current->setFocus();
     const double typingManyTabs = typingLatencyMs(current);
 
-    const double newTabMedian = median(untilLoadStarted);
-    std::printf("new tab (Ctrl+T) until the view exists: median %.1f ms\n", median(untilView));
+    const double newTabMedian = Measure::median(untilLoadStarted);
+    std::printf("new tab (Ctrl+T) until the view exists: median %.1f ms\n", Measure::median(untilView));
     std::printf("new tab (Ctrl+T) until its load started: median %.1f ms, max %.1f ms (%d tabs)\n", newTabMedian,
                 *std::max_element(untilLoadStarted.cbegin(), untilLoadStarted.cend()), NewTabs);
-    std::printf("floor, a bare engine view until its load started: median %.1f ms\n", median(floorSamples));
+    std::printf("floor, a bare engine view until its load started: median %.1f ms\n", Measure::median(floorSamples));
     std::printf("memory per extra tab (PSS of the process tree): %.1f MiB (%.1f -> %.1f MiB)\n",
                 (pssAfter - pssBefore) / 1024.0 / NewTabs, pssBefore / 1024.0, pssAfter / 1024.0);
     std::printf("typing in the current tab: median %.1f ms with 1 tab, %.1f ms with %d tabs\n", typingOneTab,

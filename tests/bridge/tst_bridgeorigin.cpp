@@ -274,5 +274,5 @@ private slots:
     }
 };
 
-KH_WEBAPP_TEST_MAIN(TestBridgeOrigin)
+KH_WEBAPP_MAIN(TestBridgeOrigin, false)
 #include "tst_bridgeorigin.moc"

@@ -28,17 +28,3 @@ bool waitFor(QWebEnginePage *page, const QString &condition, int timeoutMs = 100
 bool waitForBridge(QWebEnginePage *page, int timeoutMs = 10000);
 
 } // namespace WebTest
-
-// Like KH_TEST_MAIN, with the client's own application object, so the code
-// under test reaches the main window and the settings as in the program.
-#define KH_WEBAPP_TEST_MAIN(TestClass)                                                                                 \
-    int main(int argc, char **argv)                                                                                    \
-    {                                                                                                                  \
-        TestEnvironment environment;                                                                                   \
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                                    \
-        WebApplication app(argc, argv);                                                                                \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
-        TestClass test;                                                                                                \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return QTest::qExec(&test, argc, argv);                                                                        \
-    }

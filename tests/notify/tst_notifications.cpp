@@ -342,5 +342,5 @@ private slots:
     }
 };
 
-KH_WEBAPP_TEST_MAIN(TestNotifications)
+KH_WEBAPP_MAIN(TestNotifications, false)
 #include "tst_notifications.moc"

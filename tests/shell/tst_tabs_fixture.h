@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pageserver.h"
 #include "settings/settings.h"
 #include "shell/basewindow.h"
 #include "shell/supermainmenu.h"
@@ -7,8 +8,6 @@
 #include "shell/webview.h"
 
 #include <QSettings>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QUrl>
 
 // A window that hosts either one view or a tab widget and only counts what
@@ -33,30 +32,19 @@ public:
 
 // Serves a tiny page titled after its path for every GET, so that views load
 // real pages quickly and every address shows where it came from.
-class LocalPages : public QTcpServer
+class LocalPages : public PageServer
 {
 public:
     LocalPages()
     {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    const QByteArray request = socket->readAll();
-                    const QByteArray path = request.split(' ').value(1);
-                    const QByteArray body = "<html><head><title>" + QString::fromLatin1(path).toHtmlEscaped().toUtf8() +
-                                            "</title></head><body><p>page</p></body></html>";
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: no-store\r\n"
-                                  "Connection: close\r\nContent-Length: " +
-                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
+        setFallback([](const QString &target) -> QByteArray {
+            return "<html><head><title>" + target.toHtmlEscaped().toUtf8() +
+                   "</title></head><body><p>page</p></body></html>";
         });
-        listen(QHostAddress::LocalHost);
+        start();
     }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
-    QUrl url(const QString &path) const { return QUrl(base() + path); }
+    QString base() const { return baseUrl(); }
+    QUrl url(const QString &path) const { return QUrl(baseUrl() + path); }
 };
 
 inline void clearSettings()

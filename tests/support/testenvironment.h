@@ -35,15 +35,21 @@ private:
         return QTest::qExec(&test, argc, argv);                                                                        \
     }
 
-// For tests of windows and pages: the real application object, initialised
-// as at start-up (database, web profile), but no window and no home page.
-#define KH_TEST_WEBAPP_MAIN(TestClass)                                                                                 \
+// For tests of windows and pages: the real application object. With
+// `initialized`, the database and web profile are set up as at start-up;
+// without, the test does it itself once its fixtures are ready. No window
+// and no home page either way.
+#define KH_WEBAPP_MAIN(TestClass, initialized)                                                                         \
     int main(int argc, char **argv)                                                                                    \
     {                                                                                                                  \
         TestEnvironment environment;                                                                                   \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                                    \
         WebApplication app(argc, argv);                                                                                \
-        app.initialize();                                                                                              \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        if (initialized)                                                                                               \
+            app.initialize();                                                                                          \
         TestClass test;                                                                                                \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&test, argc, argv);                                                                        \
     }
+#define KH_TEST_WEBAPP_MAIN(TestClass) KH_WEBAPP_MAIN(TestClass, true)

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QTcpServer>
+#include <functional>
 
 // A tiny HTTP server on the loopback address for web engine tests: it serves
 // fixed pages by path and remembers every path asked for.
@@ -16,6 +17,9 @@ public:
     bool start();
     QString baseUrl() const; // http://127.0.0.1:<port>
     void setPage(const QString &path, const QByteArray &body, const QByteArray &type = "text/html; charset=utf-8");
+    // Answers paths without a page of their own, given the whole request
+    // target (path and query); unset, they get 404.
+    void setFallback(std::function<QByteArray(const QString &target)> page) { m_fallback = std::move(page); }
     QStringList requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
 
@@ -27,5 +31,6 @@ private:
         QByteArray body;
     };
     QHash<QString, Page> m_pages;
+    std::function<QByteArray(const QString &target)> m_fallback;
     QStringList m_requests;
 };

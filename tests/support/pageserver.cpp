@@ -41,17 +41,17 @@ void PageServer::answer(QTcpSocket *socket)
     const QString target = requestLine.size() > 1 ? QString::fromLatin1(requestLine.at(1)) : QString();
     m_requests << target;
     const QString path = QUrl(target).path();
-    const auto page = m_pages.constFind(path);
+    Page page = m_pages.value(path);
+    if (page.type.isEmpty() && m_fallback)
+        page = {"text/html; charset=utf-8", m_fallback(target)};
     QByteArray response;
-    if (page == m_pages.constEnd()) {
+    if (page.type.isEmpty()) {
         response = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n";
     } else {
-        response = "HTTP/1.1 200 OK\r\nContent-Type: " + page->type +
-                   "\r\nContent-Length: " + QByteArray::number(page->body.size()) + "\r\n";
+        response = "HTTP/1.1 200 OK\r\nContent-Type: " + page.type +
+                   "\r\nContent-Length: " + QByteArray::number(page.body.size()) + "\r\n";
     }
-    response += "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
-    if (page != m_pages.constEnd())
-        response += page->body;
+    response += "Cache-Control: no-store\r\nConnection: close\r\n\r\n" + page.body;
     socket->write(response);
     socket->disconnectFromHost();
 }
