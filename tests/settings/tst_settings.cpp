@@ -102,18 +102,21 @@ private slots:
         const QString path = AutoStart::entryPath(QStringLiteral("Kestrelhub"));
         QVERIFY(path.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + QLatin1String("/autostart/")));
 
+        // Read the file itself: QSettings caches a file it has read before.
+        const auto entryLines = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))
+                                                  : QStringList();
+        };
         AutoStart::writeEntry(QStringLiteral("Kestrelhub"), QStringLiteral("/opt/kh/bin/kestrelhub"), true);
-        QSettings enabled(path, QSettings::IniFormat);
-        enabled.beginGroup(QStringLiteral("Desktop Entry"));
-        QCOMPARE(enabled.value(QStringLiteral("Hidden")).toString(), QStringLiteral("false"));
-        QCOMPARE(enabled.value(QStringLiteral("X-GNOME-Autostart-enabled")).toString(), QStringLiteral("true"));
+        QVERIFY(entryLines().contains(QStringLiteral("Hidden=false")));
+        QVERIFY(entryLines().contains(QStringLiteral("X-GNOME-Autostart-enabled=true")));
+        QVERIFY(entryLines().contains(QStringLiteral("Exec=\"/opt/kh/bin/kestrelhub\"")));
 
         AutoStart::writeEntry(QStringLiteral("Kestrelhub"), QStringLiteral("/opt/kh/bin/kestrelhub"), false);
         QVERIFY(QFile::exists(path));
-        QSettings disabled(path, QSettings::IniFormat);
-        disabled.beginGroup(QStringLiteral("Desktop Entry"));
-        QCOMPARE(disabled.value(QStringLiteral("Hidden")).toString(), QStringLiteral("true"));
-        QCOMPARE(disabled.value(QStringLiteral("X-GNOME-Autostart-enabled")).toString(), QStringLiteral("false"));
+        QVERIFY(entryLines().contains(QStringLiteral("Hidden=true")));
+        QVERIFY(entryLines().contains(QStringLiteral("X-GNOME-Autostart-enabled=false")));
     }
 
     void autoStartQuotesTheProgramPath()
