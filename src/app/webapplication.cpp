@@ -9,6 +9,7 @@
 #include "downloads/downloadmanager.h"
 #include "network/proxysettings.h"
 #include "notify/popup.h"
+#include "settings/buildconfig.h"
 #include "settings/endpoints.h"
 #include "settings/settings.h"
 #include "shell/mainwindow.h"
@@ -32,7 +33,7 @@
 namespace {
 
 constexpr char AppName[] = "Kestrelhub";
-constexpr char AppVersion[] = "1.13";
+constexpr char AppVersion[] = KH_APP_VERSION; // the project version in CMakeLists.txt
 constexpr char DatabaseFileName[] = "kestrelhub";
 constexpr char QtTranslationFile[] = ":/resource/qt_zh_CN.qm";
 constexpr char AppTranslationFile[] = ":/resource/app_zh_CN.qm";
