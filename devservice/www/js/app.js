@@ -57,15 +57,6 @@
         },
     };
 
-    function loadScript(src) {
-        return new Promise((resolve, reject) => {
-            const script = document.createElement('script');
-            script.src = src;
-            script.onload = resolve;
-            script.onerror = () => reject(new Error('cannot load ' + src));
-            document.head.append(script);
-        });
-    }
 
     // The bridge script binds no global for the screenshot object, so the page
     // opens a channel of its own on the same transport to reach it. The
@@ -75,9 +66,7 @@
         if (!transport) {
             return {};
         }
-        if (typeof window.QWebChannel !== 'function') {
-            await loadScript('/vendor/qwebchannel.js');
-        }
+        await window.khLoadChannelClient();
         return new Promise((resolve) => {
             const previous = transport.onmessage;
             setTimeout(() => resolve({}), OwnChannelWaitMs);

@@ -115,15 +115,6 @@
         }
     }
 
-    function loadScript(src) {
-        return new Promise((resolve, reject) => {
-            const script = document.createElement('script');
-            script.src = src;
-            script.onload = resolve;
-            script.onerror = () => reject(new Error('cannot load ' + src));
-            document.head.append(script);
-        });
-    }
 
     // Its own channel: what any page could do with the transport, whatever
     // globals the client's bridge script binds or leaves out.
@@ -131,9 +122,7 @@
         if (!(window.qt && window.qt.webChannelTransport)) {
             throw new Error('no web channel transport');
         }
-        if (typeof window.QWebChannel !== 'function') {
-            await loadScript('/vendor/qwebchannel.js');
-        }
+        await window.khLoadChannelClient();
         return new Promise((resolve, reject) => {
             setTimeout(() => reject(new Error('the channel did not answer')), ChannelWaitMs);
             new window.QWebChannel(window.qt.webChannelTransport, (channel) => resolve(channel.objects));

@@ -1,5 +1,6 @@
 // Tells the stand-in service what this page did, in order, so that tests can
-// read it back from /__test/events. Every page loads this first.
+// read it back from /__test/events, and loads the web channel client for the
+// pages that need one. Every page loads this first.
 (function () {
     'use strict';
 
@@ -22,6 +23,25 @@
     }
 
     window.khRecord = record;
+
+    // Qt's web channel client, for pages that open a channel of their own
+    // on the client's transport; loaded once, when first asked for.
+    let channelClient = null;
+    window.khLoadChannelClient = function () {
+        if (typeof window.QWebChannel === 'function') {
+            return Promise.resolve();
+        }
+        if (!channelClient) {
+            channelClient = new Promise((resolve, reject) => {
+                const script = document.createElement('script');
+                script.src = '/vendor/qwebchannel.js';
+                script.onload = resolve;
+                script.onerror = () => reject(new Error('cannot load the web channel client'));
+                document.head.append(script);
+            });
+        }
+        return channelClient;
+    };
 
     window.addEventListener('load', () => {
         record('load', {
