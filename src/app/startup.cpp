@@ -1,12 +1,16 @@
 #include "app/startup.h"
 
 #include "app/diagnosticlog.h"
+#include "app/launchlink.h"
 #include "app/profileidentity.h"
+#include "app/singleinstance.h"
 #include "app/terminationsignals.h"
 #include "app/webapplication.h"
 #include "render/renderingmode.h"
+#include "settings/buildconfig.h"
 
 #include <QStringList>
+#include <cstdio>
 
 namespace {
 
@@ -30,11 +34,48 @@ void prepareEnvironment(const QStringList &arguments)
     qputenv("QT_LOGGING_RULES", "qt.qpa.gl=true");
 }
 
+constexpr char UsageText[] = "Usage: kestrelhub [options] [kestrelhub://link]\n"
+                             "Desktop client of the Kestrelhub collaboration service.\n"
+                             "\n"
+                             "Options:\n"
+                             "  -debug      open the page inspector port 23654 on the loopback host\n"
+                             "  -nodebug    never open the page inspector port\n"
+                             "  -swrast     render with the software rasteriser\n"
+                             "  -opengl     render with the desktop OpenGL driver\n"
+                             "  -angle      render through ANGLE (Windows)\n"
+                             "  --help      show this help and exit\n"
+                             "  --version   show the version and exit\n"
+                             "\n"
+                             "A kestrelhub:// link opens that page of the service, in the running\n"
+                             "client if there is one.\n";
+
+// --help and --version answer without starting the web engine or touching
+// the single-instance socket; false when neither was asked.
+bool answeredInformationOption(const QStringList &arguments)
+{
+    if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
+        std::fputs(UsageText, stdout);
+        return true;
+    }
+    if (arguments.contains(QLatin1String("--version"))) {
+        std::printf("Kestrelhub %s\n", KH_APP_VERSION);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int runKestrelhub(int argc, char **argv)
 {
     const QStringList arguments = argumentList(argc, argv);
+    if (answeredInformationOption(arguments))
+        return 0;
+    // A running client takes the link (or just comes forward); nothing else
+    // of this process needs to start.
+    const QString link = LaunchLink::linkArgument(arguments);
+    if (link.size() <= LaunchLink::MaxLength && knockOnRunningInstance(singleInstanceSocketPath(), link.toUtf8()))
+        return 0;
     prepareEnvironment(arguments);
     RenderingMode::apply(RenderingMode::chooseForProcess(arguments));
 

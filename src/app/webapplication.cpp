@@ -1,6 +1,9 @@
 #include "app/webapplication.h"
 
+#include "app/instancemessage.h"
+#include "app/launchlink.h"
 #include "app/messagebox.h"
+#include "app/singleinstance.h"
 #include "app/profileidentity.h"
 #include "bridge/fontscript.h"
 #include "bridge/pagescripts.h"
@@ -38,19 +41,11 @@ constexpr char DatabaseFileName[] = "kestrelhub";
 constexpr char QtTranslationFile[] = ":/resource/qt_zh_CN.qm";
 constexpr char AppTranslationFile[] = ":/resource/app_zh_CN.qm";
 constexpr char IconFile[] = ":/images/windowstrayicon/windowsWhite.png";
+// The installed desktop entry, so task bars and docks show our icon.
+constexpr char DesktopFileName[] = "kestrelhub";
 constexpr int SingleInstanceConnectTimeoutMs = 500;
 constexpr qint64 HttpCacheBytes = 524288000;
 constexpr int DelayLoadMs = 3000;
-
-// The single-instance socket sits in the user's runtime folder (mode 0700),
-// so other users can neither reach nor squat it.
-QString singleInstanceSocketPath()
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + QLatin1Char('/') + QCoreApplication::applicationName();
-}
 
 } // namespace
 
@@ -68,6 +63,7 @@ WebApplication::WebApplication(int &argc, char **argv) : QApplication(argc, argv
     setOrganizationName(QLatin1String(AppName));
     setOrganizationDomain(Endpoints::organizationDomain());
     setQuitOnLastWindowClosed(false);
+    setDesktopFileName(QLatin1String(DesktopFileName));
 
     writeSetting(Keys::AppCurrentVersion, QLatin1String(AppVersion));
     setupSingleInstance();
@@ -119,9 +115,16 @@ void WebApplication::setupSingleInstance()
     {
         QLocalSocket socket;
         socket.connectToServer(name, QIODevice::ReadWrite);
-        if (socket.waitForConnected(SingleInstanceConnectTimeoutMs))
-            return; // another instance runs; it brings its window forward
+        if (socket.waitForConnected(SingleInstanceConnectTimeoutMs)) {
+            // Another instance runs; it brings its window forward and opens
+            // the link this start was given, if any.
+            const QString link = LaunchLink::linkArgument(arguments());
+            if (!link.isEmpty() && link.size() <= LaunchLink::MaxLength)
+                sendInstanceMessage(&socket, link, SingleInstanceConnectTimeoutMs);
+            return;
+        }
     }
+    m_startupLink = LaunchLink::linkArgument(arguments());
     m_localServer = new QLocalServer(this);
     m_localServer->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_localServer, &QLocalServer::newConnection, this, &WebApplication::newLocalSocketConnection);
@@ -254,8 +257,13 @@ void WebApplication::clickMessageByMac(const QString &data)
 void WebApplication::loadUrl()
 {
     applyProxySettings();
-    if (!m_mainWindows.isEmpty())
-        mainWindow()->loadHomePage();
+    if (!m_mainWindows.isEmpty()) {
+        const QUrl link = m_startupLink.isEmpty() ? QUrl() : linkAddress(m_startupLink);
+        if (link.isEmpty())
+            mainWindow()->loadHomePage();
+        else
+            mainWindow()->loadAddress(link);
+    }
     QTimer::singleShot(DelayLoadMs, this, &WebApplication::delayLoad);
 }
 
@@ -351,9 +359,33 @@ void WebApplication::startScreenCapture()
 
 void WebApplication::newLocalSocketConnection()
 {
-    // The second instance only knocks; nothing is read.
-    delete m_localServer->nextPendingConnection();
+    // A second start knocks, and may send the link it was given.
+    if (QLocalSocket *socket = m_localServer->nextPendingConnection()) {
+        auto *reader = new InstanceMessageReader(socket, LaunchLink::MaxLength, this);
+        connect(reader, &InstanceMessageReader::lineReceived, this, &WebApplication::openLink);
+    }
     MainWindow *window = mainWindow();
+    window->showMaximized();
+    window->activateWindow();
+    window->raise();
+}
+
+QUrl WebApplication::linkAddress(const QString &link) const
+{
+    const QUrl address = LaunchLink::serviceAddress(link, QUrl(homePageUrl()));
+    if (address.isEmpty())
+        qWarning("Refused a link that leads outside the service: %s",
+                 link.left(200).toUtf8().toPercentEncoding(":/?=&#").constData());
+    return address;
+}
+
+void WebApplication::openLink(const QString &link)
+{
+    const QUrl address = linkAddress(link);
+    if (address.isEmpty())
+        return;
+    MainWindow *window = mainWindow();
+    window->loadAddress(address);
     window->showMaximized();
     window->activateWindow();
     window->raise();

@@ -5,6 +5,7 @@
 #include <QNetworkCookie>
 #include <QPointer>
 #include <QSqlDatabase>
+#include <QUrl>
 
 class DownloadManager;
 class MainWindow;
@@ -55,6 +56,9 @@ public slots:
     void loadScreenCutShortcut();
     void loadQuickAction();
     void clickMessageByMac(const QString &data);
+    // Brings the main window forward on the service's page a "kestrelhub:"
+    // link names; links that name anything else are refused.
+    void openLink(const QString &link);
 
 private slots:
     void newLocalSocketConnection();
@@ -65,12 +69,16 @@ private:
     void openDatabase();
     void configureWebEngine();
     void applyFontSettings();
+    // The service address of a "kestrelhub:" link; empty, and logged, when refused.
+    QUrl linkAddress(const QString &link) const;
 
     QNetworkCookieJar *m_cookieJar = nullptr;
     QPointer<DownloadManager> m_downloadManager;
     QLocalServer *m_localServer = nullptr;
     QList<QPointer<MainWindow>> m_mainWindows;
     QSqlDatabase m_database;
+    // The link this process was started with, loaded instead of the home page.
+    QString m_startupLink;
 };
 
 #define khApp (WebApplication::instance())

@@ -229,14 +229,18 @@ WebView *MainWindow::currentWebView() const
 
 void MainWindow::loadHomePage()
 {
-    const QUrl home(homePageUrl());
+    loadAddress(QUrl(homePageUrl()));
+}
+
+void MainWindow::loadAddress(const QUrl &url)
+{
     if (m_webView) {
-        m_webView->load(home);
+        m_webView->load(url);
         m_webView->setFocus();
         show();
     } else if (m_tabWidget) {
-        m_urlLineEdit->setUrl(home);
-        m_tabWidget->setUrl(home);
+        m_urlLineEdit->setUrl(url);
+        m_tabWidget->setUrl(url);
     }
 }
 

@@ -29,6 +29,8 @@ public:
 
     WebView *currentWebView() const override;
     void loadHomePage() override;
+    // Loads the address in the single view, or in the current tab.
+    void loadAddress(const QUrl &url);
     SuperMainMenu *superMainMenu() const override { return m_superMenu; }
     // The tabs, in the tabbed modes; null in single-view mode.
     TabWidget *tabWidget() const { return m_tabWidget; }

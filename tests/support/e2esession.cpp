@@ -106,7 +106,7 @@ QProcessEnvironment E2eSession::clientEnvironment() const
 bool E2eSession::startClient(const QStringList &arguments)
 {
     m_client.setProcessEnvironment(clientEnvironment());
-    m_client.start(QStringLiteral(KH_CLIENT_BINARY), arguments);
+    m_client.start(m_binary, arguments);
     return m_client.waitForStarted(5000);
 }
 
@@ -115,7 +115,7 @@ QProcess *E2eSession::startSecondClient(const QStringList &arguments)
     auto *process = new QProcess;
     process->setProcessEnvironment(clientEnvironment());
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start(QStringLiteral(KH_CLIENT_BINARY), arguments);
+    process->start(m_binary, arguments);
     return process;
 }
 

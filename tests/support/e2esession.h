@@ -26,6 +26,8 @@ public:
     // Sets a variable of the client's environment for the next starts.
     void setClientVariable(const QString &name, const QString &value) { m_extra.insert(name, value); }
     bool startClient(const QStringList &arguments = {});
+    // The client binary the next starts use (the build's by default).
+    void setClientBinary(const QString &path) { m_binary = path; }
     QProcess *startSecondClient(const QStringList &arguments = {});
     QProcess *client() { return &m_client; }
     // Quits the client the way the tray menu would not be reachable: SIGTERM,
@@ -53,4 +55,5 @@ private:
     QProcess m_client;
     int m_port = 0;
     QProcessEnvironment m_extra;
+    QString m_binary = QStringLiteral(KH_CLIENT_BINARY);
 };
