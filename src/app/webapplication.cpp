@@ -8,6 +8,8 @@
 #include "downloads/downloaditemstore.h"
 #include "downloads/downloadmanager.h"
 #include "network/proxysettings.h"
+#include "passwords/autofill.h"
+#include "passwords/autofillscripts.h"
 #include "notify/popup.h"
 #include "settings/buildconfig.h"
 #include "settings/endpoints.h"
@@ -207,6 +209,8 @@ void WebApplication::configureWebEngine()
     profile->setHttpCacheMaximumSize(int(HttpCacheBytes));
     profile->clearAllVisitedLinks();
     installUserScripts(profile);
+    AutoFillScripts::install(profile);
+    m_autoFill = new AutoFill(this);
 }
 
 MainWindow *WebApplication::mainWindow()

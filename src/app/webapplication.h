@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSqlDatabase>
 
+class AutoFill;
 class DownloadManager;
 class MainWindow;
 class QLocalServer;
@@ -35,6 +36,8 @@ public:
     QNetworkCookieJar *cookieJar() const { return m_cookieJar; }
     // Created on first use, and again after it was destroyed.
     DownloadManager *downloadManager();
+    // Saves and fills logins; null until initialize() has run.
+    AutoFill *autoFill() const { return m_autoFill; }
     // Re-applies fonts (and, later, hot keys) from the settings. mode 1 is the
     // delayed start-up step; 0 comes from the preferences.
     void loadSettings(int mode);
@@ -68,6 +71,7 @@ private:
 
     QNetworkCookieJar *m_cookieJar = nullptr;
     QPointer<DownloadManager> m_downloadManager;
+    AutoFill *m_autoFill = nullptr;
     QLocalServer *m_localServer = nullptr;
     QList<QPointer<MainWindow>> m_mainWindows;
     QSqlDatabase m_database;
