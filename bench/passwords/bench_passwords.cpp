@@ -2,6 +2,7 @@
 //  - entriesFor one server with 10,000 stored rows (1,000 servers of 10);
 //  - saving a submitted form: a new login, a changed password and a login
 //    that is already known.
+#include "app/webapplication.h"
 #include "passwords/autofill.h"
 #include "passwords/databasepasswordbackend.h"
 #include "passwords/passwordmanager.h"
@@ -54,8 +55,14 @@ PasswordEntry entryFor(int server, int user)
     return entry;
 }
 
-// Median and worst time of one operation, in milliseconds.
-std::pair<double, double> measure(int runs, const std::function<void(int)> &operation)
+struct Figures {
+    double median;
+    double p95;
+    double worst;
+};
+
+// Times of one operation, in milliseconds.
+Figures measure(int runs, const std::function<void(int)> &operation)
 {
     QList<double> times;
     QElapsedTimer timer;
@@ -65,14 +72,14 @@ std::pair<double, double> measure(int runs, const std::function<void(int)> &oper
         times << timer.nsecsElapsed() / 1e6;
     }
     std::sort(times.begin(), times.end());
-    return {times.at(times.size() / 2), times.last()};
+    return {times.at(times.size() / 2), times.at(times.size() * 95 / 100), times.last()};
 }
 
-bool report(const char *what, std::pair<double, double> figures, double budget)
+bool report(const char *what, const Figures &figures, double budget)
 {
-    const bool ok = figures.first <= budget;
-    std::printf("%s: median %.3f ms, worst %.3f ms (need <= %.1f ms) %s\n", what, figures.first, figures.second, budget,
-                ok ? "ok" : "MISSED");
+    const bool ok = figures.median <= budget;
+    std::printf("%s: median %.3f ms, 95th percentile %.3f ms, worst %.3f ms (need <= %.1f ms) %s\n", what,
+                figures.median, figures.p95, figures.worst, budget, ok ? "ok" : "MISSED");
     return ok;
 }
 
@@ -90,6 +97,7 @@ int main(int argc, char **argv)
         std::printf("could not create the database\n");
         return 1;
     }
+    WebApplication::useWriteAheadLog(db);
     writeSetting(Keys::SavePasswordsOnSites, true);
     AutoFill autoFill;
     PasswordManager *manager = autoFill.passwordManager();

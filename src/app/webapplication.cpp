@@ -176,6 +176,20 @@ void WebApplication::openDatabase()
     } else {
         createTable();
     }
+    if (m_database.isOpen())
+        useWriteAheadLog(m_database);
+}
+
+void WebApplication::useWriteAheadLog(const QSqlDatabase &database)
+{
+    // Saving a login or a download's state is one small write each; with the
+    // write-ahead log it waits for no disk sync, and a crash still leaves the
+    // file whole (at worst the last writes are lost).
+    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
+        QSqlQuery query(database);
+        if (!query.exec(QLatin1String(pragma)))
+            qWarning("Database: %s", qPrintable(query.lastError().text()));
+    }
 }
 
 void WebApplication::createTable()

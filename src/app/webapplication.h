@@ -27,6 +27,8 @@ public:
     static QIcon applicationIcon();
     // The file that holds the download records and the saved passwords.
     static QString databasePath();
+    // How the application opens its database file; for the store benchmarks too.
+    static void useWriteAheadLog(const QSqlDatabase &database);
 
     bool isPrimaryInstance() const { return m_localServer != nullptr; }
     // Database, web engine profile and user scripts; run once by the primary instance.
