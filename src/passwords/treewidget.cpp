@@ -74,7 +74,7 @@ void TreeWidget::mousePressEvent(QMouseEvent *event)
 {
     if (event->modifiers() == Qt::ControlModifier)
         emit itemControlClicked(itemAt(event->pos()));
-    if (event->buttons() == Qt::MiddleButton)
+    if (event->button() == Qt::MiddleButton)
         emit itemMiddleButtonClicked(itemAt(event->pos()));
     QTreeWidget::mousePressEvent(event);
 }
