@@ -17,18 +17,19 @@ constexpr char WebChannelClientResource[] = ":/html/qwebchannel.js";
 
 // %1: the web channel client, defined inside the closure so the page never
 // sees it. The receiver is looked up at submit time: the bridge binds
-// KhAutoFill only once its channel is up. A second channel client on a
-// transport that already has one would take over its messages, so one is
-// opened only when nobody listens on the transport yet.
+// KhAutoFill only once its channel is up, and where it does, its channel is
+// the one that works. A second channel client on a transport that already
+// has one would take over its messages, so one is opened only when nobody
+// listens on the transport yet. A page that defines KhAutoFill itself only
+// hands its own form to itself.
 constexpr char CaptureTemplate[] =
     "(function() {"
     "%1\n"
     "var ownAutoFill = null;"
     "var registered = new WeakSet();"
     "function receiver() {"
-    "    if (ownAutoFill) return ownAutoFill;"
     "    var bound = window.KhAutoFill;"
-    "    return bound && typeof bound.formSubmitted === 'function' ? bound : null;"
+    "    return bound && typeof bound.formSubmitted === 'function' ? bound : ownAutoFill;"
     "}"
     "function connect(attempt) {"
     "    var transport = window.qt && window.qt.webChannelTransport;"
