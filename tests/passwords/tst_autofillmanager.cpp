@@ -102,7 +102,7 @@ private slots:
         // The store's order, passwords masked, the whole entry on the row.
         QCOMPARE(column(0), (QStringList{"git.example.com", "MAIL.example.org:8443", "wiki.example.net"}));
         QCOMPARE(column(1), (QStringList{"alice", "bob", "carol"}));
-        QCOMPARE(column(2), (QStringList{"*****", "*****", "*****"}));
+        QVERIFY(column(2) == (QStringList{"*****", "*****", "*****"}));
         const auto stored = row("bob")->data(0, AutoFillManager::EntryRole).value<PasswordEntry>();
         QVERIFY(stored.password == QLatin1String("b0b"));
         QVERIFY(stored.id.isValid());
@@ -116,7 +116,7 @@ private slots:
         button("showPasswords")->click();
         QCOMPARE(MessageBox::shownBoxes(),
                  QStringList{"Show Passwords|Are you sure that you want to show all passwords?"});
-        QCOMPARE(column(2), (QStringList{"*****", "*****", "*****"}));
+        QVERIFY(column(2) == (QStringList{"*****", "*****", "*****"}));
         QCOMPARE(button("showPasswords")->text(), QStringLiteral("Show Passwords"));
 
         // The next click asks again; Yes shows them.
@@ -129,7 +129,7 @@ private slots:
         // Hiding asks nothing.
         button("showPasswords")->click();
         QCOMPARE(MessageBox::shownBoxes().size(), 2);
-        QCOMPARE(column(2), (QStringList{"*****", "*****", "*****"}));
+        QVERIFY(column(2) == (QStringList{"*****", "*****", "*****"}));
         QCOMPARE(button("showPasswords")->text(), QStringLiteral("Show Passwords"));
     }
 
@@ -179,6 +179,23 @@ private slots:
         menu->actions().first()->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("bob"));
         menu->close();
+    }
+
+    void controlAndMiddleClicksNameTheRow()
+    {
+        QList<QTreeWidgetItem *> control;
+        QList<QTreeWidgetItem *> middle;
+        connect(tree(), &TreeWidget::itemControlClicked, this, [&](QTreeWidgetItem *item) { control << item; });
+        connect(tree(), &TreeWidget::itemMiddleButtonClicked, this, [&](QTreeWidgetItem *item) { middle << item; });
+        const QPoint bob = tree()->visualItemRect(row("bob")).center();
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, bob);
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, bob);
+        QVERIFY(control.isEmpty() && middle.isEmpty());
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::ControlModifier, bob);
+        QCOMPARE(control, QList<QTreeWidgetItem *>{row("bob")});
+        const QPoint carol = tree()->visualItemRect(row("carol")).center();
+        QTest::mouseClick(tree()->viewport(), Qt::MiddleButton, Qt::NoModifier, carol);
+        QCOMPARE(middle, QList<QTreeWidgetItem *>{row("carol")});
     }
 
     void editPassword_data()

@@ -9,6 +9,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 
@@ -152,6 +155,33 @@ private slots:
         QString spaced = m_cipher.encrypt(text);
         spaced.insert(4, QLatin1String(" \n"));
         QCOMPARE(m_cipher.decrypt(spaced).value_or(QStringLiteral("<failed>")), text);
+    }
+
+    // No shared cipher state: threads encrypting at once get what one thread gets.
+    void cipherIsReentrant()
+    {
+        QStringList texts;
+        QStringList expected;
+        for (int i = 0; i < 64; ++i) {
+            texts << QStringLiteral("text %1 ").arg(i).repeated(i % 7 + 1);
+            expected << m_cipher.encrypt(texts.last());
+        }
+        std::atomic<int> mismatches{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&] {
+                for (int round = 0; round < 50; ++round) {
+                    for (int i = 0; i < texts.size(); ++i) {
+                        if (m_cipher.encrypt(texts.at(i)) != expected.at(i) ||
+                            m_cipher.decrypt(expected.at(i)) != texts.at(i))
+                            ++mismatches;
+                    }
+                }
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        QCOMPARE(mismatches.load(), 0);
     }
 
     void undecryptableValues_data()
@@ -303,7 +333,7 @@ private slots:
         QCOMPARE(all.size(), 3);
         for (const PasswordEntry &e : all) {
             if (e.username == QLatin1String("two")) {
-                QCOMPARE(e.password, QStringLiteral("p2-new"));
+                QVERIFY(e.password == QLatin1String("p2-new"));
                 QCOMPARE(e.data, QByteArray("u=two&p=p2-new"));
             } else {
                 QVERIFY(!e.password.endsWith(QLatin1String("-new")));
@@ -317,7 +347,7 @@ private slots:
         for (const PasswordEntry &e : all) {
             if (e.host == QLatin1String("a.example")) {
                 QCOMPARE(e.username, QStringLiteral("same"));
-                QCOMPARE(e.password, QStringLiteral("shared"));
+                QVERIFY(e.password == QLatin1String("shared"));
             } else {
                 QCOMPARE(e.username, QStringLiteral("other"));
             }
