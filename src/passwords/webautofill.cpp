@@ -7,6 +7,11 @@
 
 WebAutoFill::WebAutoFill(QWebEnginePage *page, AutoFill *autoFill) : m_page(page), m_autoFill(autoFill) {}
 
+AutoFill *WebAutoFill::autoFill() const
+{
+    return m_autoFill;
+}
+
 void WebAutoFill::formSubmitted(const QString &frameUrl, const QString &username, const QString &password,
                                 const QByteArray &data)
 {

@@ -16,6 +16,9 @@ class WebAutoFill : public QObject
 public:
     WebAutoFill(QWebEnginePage *page, AutoFill *autoFill);
 
+    // The controller that saves for this page and fills it; null without one.
+    AutoFill *autoFill() const;
+
 public slots:
     void formSubmitted(const QString &frameUrl, const QString &username, const QString &password,
                        const QByteArray &data);

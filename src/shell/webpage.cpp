@@ -113,7 +113,7 @@ void WebPage::saveImage(QWebEngineDownloadItem *download)
 void WebPage::pageLoadFinished(bool ok)
 {
     Q_UNUSED(ok) // a page that failed to load may still show a form
-    if (AutoFill *autoFill = khApp->autoFill())
+    if (AutoFill *autoFill = m_autoFill.autoFill())
         autoFill->fillPage(this, url());
 }
 
