@@ -2,6 +2,81 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AutoFillManager</name>
+    <message>
+        <source>Passwords</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>服务器</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Remove All</source>
+        <translation>全部删除</translation>
+    </message>
+    <message>
+        <source>Show Passwords</source>
+        <translation>显示密码</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete all passwords on your computer?</source>
+        <translation>确定要删除这台电脑上保存的所有密码吗？</translation>
+    </message>
+    <message>
+        <source>Edit password</source>
+        <translation>编辑密码</translation>
+    </message>
+    <message>
+        <source>Change password:</source>
+        <translation>修改密码：</translation>
+    </message>
+    <message>
+        <source>Are you sure that you want to show all passwords?</source>
+        <translation>确定要显示所有密码吗？</translation>
+    </message>
+    <message>
+        <source>Hide Passwords</source>
+        <translation>隐藏密码</translation>
+    </message>
+    <message>
+        <source>Copy Username</source>
+        <translation>复制用户名</translation>
+    </message>
+    <message>
+        <source>Copy Password</source>
+        <translation>复制密码</translation>
+    </message>
+    <message>
+        <source>Edit Password</source>
+        <translation>编辑密码</translation>
+    </message>
+</context>
+<context>
     <name>DownloadDialog</name>
     <message>
         <source>Downloads</source>

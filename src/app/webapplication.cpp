@@ -12,6 +12,8 @@
 #include "downloads/downloadmanager.h"
 #include "network/proxysettings.h"
 #include "notify/popup.h"
+#include "passwords/autofill.h"
+#include "passwords/autofillscripts.h"
 #include "settings/buildconfig.h"
 #include "settings/endpoints.h"
 #include "settings/settings.h"
@@ -177,6 +179,20 @@ void WebApplication::openDatabase()
     } else {
         createTable();
     }
+    if (m_database.isOpen())
+        useWriteAheadLog(m_database);
+}
+
+void WebApplication::useWriteAheadLog(const QSqlDatabase &database)
+{
+    // Saving a login or a download's state is one small write each; with the
+    // write-ahead log it waits for no disk sync, and a crash still leaves the
+    // file whole (at worst the last writes are lost).
+    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
+        QSqlQuery query(database);
+        if (!query.exec(QLatin1String(pragma)))
+            qWarning("Database: %s", qPrintable(query.lastError().text()));
+    }
 }
 
 void WebApplication::createTable()
@@ -210,6 +226,8 @@ void WebApplication::configureWebEngine()
     profile->setHttpCacheMaximumSize(int(HttpCacheBytes));
     profile->clearAllVisitedLinks();
     installUserScripts(profile);
+    AutoFillScripts::install(profile);
+    m_autoFill = new AutoFill(this);
 }
 
 MainWindow *WebApplication::mainWindow()

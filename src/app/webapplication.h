@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QUrl>
 
+class AutoFill;
 class DownloadManager;
 class MainWindow;
 class QLocalServer;
@@ -27,6 +28,8 @@ public:
     static QIcon applicationIcon();
     // The file that holds the download records and the saved passwords.
     static QString databasePath();
+    // How the application opens its database file; for the store benchmarks too.
+    static void useWriteAheadLog(const QSqlDatabase &database);
 
     bool isPrimaryInstance() const { return m_localServer != nullptr; }
     // Database, web engine profile and user scripts; run once by the primary instance.
@@ -36,6 +39,8 @@ public:
     QNetworkCookieJar *cookieJar() const { return m_cookieJar; }
     // Created on first use, and again after it was destroyed.
     DownloadManager *downloadManager();
+    // Saves and fills logins; null until initialize() has run.
+    AutoFill *autoFill() const { return m_autoFill; }
     // Re-applies fonts (and, later, hot keys) from the settings. mode 1 is the
     // delayed start-up step; 0 comes from the preferences.
     void loadSettings(int mode);
@@ -74,6 +79,7 @@ private:
 
     QNetworkCookieJar *m_cookieJar = nullptr;
     QPointer<DownloadManager> m_downloadManager;
+    AutoFill *m_autoFill = nullptr;
     QLocalServer *m_localServer = nullptr;
     QList<QPointer<MainWindow>> m_mainWindows;
     QSqlDatabase m_database;

@@ -34,6 +34,7 @@ const QHash<QString, QVariant> &defaultTable()
             {IsSoftwareRender, false},
             {IsQuitWhenClose, false},
             {SavePasswordsOnSites, false},
+            {PasswordStorePassphrase, QStringLiteral("quarzfield7391")},
             {MenuBarIsShown, true},
             {WebPageZoomSize, 1.0},
             {UseProxyType, int(ProxyUse::None)},

@@ -38,6 +38,8 @@ inline constexpr SettingKey IsCheckBrowser{General, "isCheckBrowser"};
 inline constexpr SettingKey IsSoftwareRender{General, "isSoftwareRender"};
 inline constexpr SettingKey IsQuitWhenClose{General, "isQuitWhenClose"};
 inline constexpr SettingKey SavePasswordsOnSites{General, "SavePasswordsOnSites"};
+// The saved passwords' key is derived from this text.
+inline constexpr SettingKey PasswordStorePassphrase{General, "passwordStorePassphrase"};
 inline constexpr SettingKey MenuBarIsShown{General, "windowmenuBarisshow"};
 inline constexpr SettingKey WebPageZoomSize{General, "webPageZoomSize"};
 inline constexpr SettingKey AppCurrentVersion{General, "appcurrentversion"};

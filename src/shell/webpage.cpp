@@ -4,6 +4,7 @@
 #include "app/webapplication.h"
 #include "downloads/downloadmanager.h"
 #include "bridge/channelnames.h"
+#include "passwords/autofill.h"
 #include "shell/linkpolicy.h"
 #include "shell/mainwindow.h"
 #include "shell/popmanager.h"
@@ -32,16 +33,18 @@ bool isMediaCapture(QWebEnginePage::Feature feature)
 
 } // namespace
 
-WebPage::WebPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
+WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
+    : QWebEnginePage(profile, parent), m_autoFill(this, khApp ? khApp->autoFill() : nullptr)
 {
-    // The autofill receiver ("khautoFill") goes in before "nativeAPI" once saved passwords are built.
     auto *channel = new QWebChannel(this);
     channel->registerObject(QLatin1String(ChannelNames::ScriptExtension), &m_scriptExtension);
     channel->registerObject(QLatin1String(ChannelNames::Screenshot), &m_screenshot);
+    channel->registerObject(QLatin1String(ChannelNames::AutoFill), &m_autoFill);
     channel->registerObject(QLatin1String(ChannelNames::NativeApi), &m_nativeApi);
     setWebChannel(channel);
 
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebPage::webFeaturePermissionRequested);
+    connect(this, &QWebEnginePage::loadFinished, this, &WebPage::pageLoadFinished);
     connect(this, &QWebEnginePage::linkHovered, this, &WebPage::linkHoveredLoad);
     connect(profile, &QWebEngineProfile::downloadRequested, this, &WebPage::downloadfile);
     connect(this, &QWebEnginePage::proxyAuthenticationRequired, this, &WebPage::proxyAuthenticationRequired);
@@ -105,6 +108,13 @@ void WebPage::saveImage(QWebEngineDownloadItem *download)
     download->setDownloadDirectory(target.absolutePath());
     download->setDownloadFileName(target.fileName());
     download->accept();
+}
+
+void WebPage::pageLoadFinished(bool ok)
+{
+    Q_UNUSED(ok) // a page that failed to load may still show a form
+    if (AutoFill *autoFill = m_autoFill.autoFill())
+        autoFill->fillPage(this, url());
 }
 
 void WebPage::linkHoveredLoad(const QString &url)

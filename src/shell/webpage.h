@@ -3,6 +3,7 @@
 #include "bridge/nativeapi.h"
 #include "bridge/screenshotscript.h"
 #include "bridge/webscriptextension.h"
+#include "passwords/webautofill.h"
 
 #include <QWebEngineCertificateError>
 #include <QWebEngineDownloadItem>
@@ -28,6 +29,7 @@ public:
 public slots:
     void webFeaturePermissionRequested(const QUrl &origin, QWebEnginePage::Feature feature);
     void downloadfile(QWebEngineDownloadItem *download);
+    void pageLoadFinished(bool ok);
     void linkHoveredLoad(const QString &url);
     void proxyAuthenticationRequired(const QUrl &requestUrl, QAuthenticator *auth, const QString &proxyHost);
 
@@ -45,5 +47,6 @@ private:
     // as the page.
     WebScriptExtension m_scriptExtension{this};
     screenshotscript m_screenshot{this};
+    WebAutoFill m_autoFill;
     NativeAPI m_nativeApi{this};
 };
