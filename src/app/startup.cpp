@@ -4,11 +4,13 @@
 #include "app/profileidentity.h"
 #include "app/terminationsignals.h"
 #include "app/webapplication.h"
+#include "crash/crashhandler.h"
 #include "render/renderingmode.h"
 
 #include <QStringList>
 
-namespace {
+namespace
+{
 
 QStringList argumentList(int argc, char **argv)
 {
@@ -42,6 +44,7 @@ int runKestrelhub(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
 
     WebApplication app(argc, argv);
+    installCrashHandler();
     if (!app.isPrimaryInstance())
         return 0;
 
