@@ -9,8 +9,7 @@
 
 #include <QStringList>
 
-namespace
-{
+namespace {
 
 QStringList argumentList(int argc, char **argv)
 {

@@ -4,8 +4,7 @@
 
 #include <memory>
 
-namespace google_breakpad
-{
+namespace google_breakpad {
 class ExceptionHandler;
 }
 

@@ -1,10 +1,8 @@
 #include "crash/dumpname.h"
 
-namespace DumpName
-{
+namespace DumpName {
 
-namespace
-{
+namespace {
 
 bool isHexDigit(char c)
 {

@@ -4,8 +4,7 @@
 
 // Pure helpers for the crash path. Everything here is safe inside a signal
 // handler: no allocation, no locks, no stdio.
-namespace DumpName
-{
+namespace DumpName {
 
 // Length of a dump id: 32 hexadecimal digits and four hyphens.
 inline constexpr std::size_t IdLength = 36;

@@ -6,8 +6,7 @@
 // argument vector are prepared beforehand, so that start() allocates nothing
 // and makes only calls that are safe in a signal handler. The platform's
 // implementation lives in reporterlaunch_<platform>.cpp.
-namespace ReporterLaunch
-{
+namespace ReporterLaunch {
 
 // Longest program path, in bytes of the local 8-bit file-name encoding.
 inline constexpr int MaxProgramLength = 4095;

@@ -12,11 +12,9 @@
 
 extern char **environ;
 
-namespace ReporterLaunch
-{
+namespace ReporterLaunch {
 
-namespace
-{
+namespace {
 
 // Filled in at install time; read, never written, while crashing.
 char programBuffer[MaxProgramLength + 1];

@@ -9,8 +9,7 @@
 #include <QDir>
 #include <QTranslator>
 
-namespace
-{
+namespace {
 
 constexpr char ClientProgram[] = "kestrelhub";
 constexpr char AppTranslationFile[] = ":/resource/app_zh_CN.qm";
