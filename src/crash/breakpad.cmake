@@ -38,7 +38,7 @@ add_library(breakpad_client STATIC
     ${KH_BREAKPAD_SRC}/common/linux/memory_mapped_file.cc
     ${KH_BREAKPAD_SRC}/common/linux/safe_readlink.cc)
 target_include_directories(breakpad_client SYSTEM PUBLIC ${KH_BREAKPAD_SRC})
-target_compile_definitions(breakpad_client PRIVATE HAVE_SYS_RANDOM_H HAVE_GETRANDOM)
+target_compile_definitions(breakpad_client PRIVATE HAVE_SYS_RANDOM_H HAVE_GETRANDOM HAVE_GETCONTEXT)
 # Third-party code: its warnings are not ours to fix, and this compiler is
 # newer than the one it was written against.
 target_compile_options(breakpad_client PRIVATE -w -Wno-error)
