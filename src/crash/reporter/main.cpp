@@ -38,7 +38,6 @@ int main(int argc, char **argv)
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KHCrashReporter"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kestrelhub"));
     installTranslations(&app);
 
     const QString dumpPath = app.arguments().value(1);
