@@ -78,6 +78,7 @@ private slots:
         const QString dump = QDir(dumps).filePath(files.first());
         QVERIFY2(DumpName.match(files.first()).hasMatch(), qPrintable(files.first()));
         QCOMPARE(readLines(record), (QStringList{QStringLiteral("1"), dump}));
+        // Readable by the user only: a dump holds the pages' memory.
         QCOMPARE(QFile::permissions(dump) & ~(QFile::ReadUser | QFile::WriteUser),
                  QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(QFileInfo(dump).size() > 0);
@@ -106,6 +107,31 @@ private slots:
         const QRegularExpressionMatch frame = firstFrame.match(walk);
         QVERIFY2(frame.hasMatch(), qPrintable(walk.left(2000)));
         QVERIFY2(frame.captured(2).startsWith(QLatin1String("crashOnPurpose")), qPrintable(frame.captured(0)));
+    }
+
+    // No dump can be written: the reporter is started all the same, with the
+    // path the dump would have had.
+    void reporterStartsWithoutDump()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString dumps = root.filePath(QStringLiteral("no such folder"));
+        const QString record = root.filePath(QStringLiteral("reporter record"));
+        const QString reporter = writeStubReporter(root.filePath(QStringLiteral("stub reporter")), record);
+
+        QProcess crashing;
+        crashing.start(QStringLiteral(KH_CRASH_TEST_PROGRAM), {dumps, reporter});
+        QVERIFY(crashing.waitForFinished(60000));
+        QCOMPARE(crashing.exitStatus(), QProcess::CrashExit);
+
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 20000);
+        const QStringList arguments = readLines(record);
+        QCOMPARE(arguments.size(), 2);
+        QCOMPARE(arguments.at(0), QStringLiteral("1"));
+        const QFileInfo wouldBe(arguments.at(1));
+        QCOMPARE(wouldBe.path(), dumps);
+        QVERIFY2(DumpName.match(wouldBe.fileName()).hasMatch(), qPrintable(wouldBe.fileName()));
+        QVERIFY(!wouldBe.exists());
     }
 };
 
