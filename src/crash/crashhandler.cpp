@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -62,6 +63,10 @@ bool dumpWritten(const google_breakpad::MinidumpDescriptor &descriptor, void *, 
             path = uuidDumpPath;
     }
     ReporterLaunch::start(path);
+    // Handled: the library lets the signal end the process, and the system's
+    // own crash handling (a core file, a core-dump service) must not follow.
+    if (!LetSystemHandleCrashes)
+        ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     return !LetSystemHandleCrashes;
 }
 

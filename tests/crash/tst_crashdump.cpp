@@ -66,11 +66,16 @@ private slots:
         const QString record = root.filePath(QStringLiteral("reporter record"));
         const QString reporter = writeStubReporter(root.filePath(QStringLiteral("stub reporter; with spaces")), record);
 
+        // Core files allowed, so that the system's own handling would show.
         QProcess crashing;
-        crashing.start(QStringLiteral(KH_CRASH_TEST_PROGRAM), {dumps, reporter});
+        crashing.setWorkingDirectory(root.path());
+        crashing.start(QStringLiteral("/bin/sh"),
+                       {QStringLiteral("-c"), QStringLiteral("ulimit -c unlimited 2>/dev/null; exec \"$0\" \"$@\""),
+                        QStringLiteral(KH_CRASH_TEST_PROGRAM), dumps, reporter});
         QVERIFY(crashing.waitForFinished(60000));
         QCOMPARE(crashing.exitStatus(), QProcess::CrashExit);
         QCOMPARE(crashing.exitCode(), SIGSEGV);
+        QVERIFY(QDir(root.path()).entryList({QStringLiteral("core*")}).isEmpty());
 
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 20000);
         const QStringList files = QDir(dumps).entryList(QDir::Files);
