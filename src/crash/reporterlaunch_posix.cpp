@@ -74,6 +74,11 @@ void closeDescriptorsFrom(int first, int last)
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    // Ignored signals (the engine ignores SIGPIPE) would stay ignored across exec.
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    for (int number = 1; number < NSIG; ++number)
+        sigaction(number, &byDefault, nullptr);
     // Its own session: the end of the crashed process or its terminal does
     // not take the reporter along.
     ::setsid();

@@ -11,6 +11,7 @@
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -24,8 +25,9 @@ void *segvHandler()
                                           : reinterpret_cast<void *>(action.sa_handler);
 }
 
-// A stand-in reporter: records how many arguments it got, each of them, and
-// whether the file descriptor named by KH_TEST_OPEN_FD reached it.
+// A stand-in reporter: records how many arguments it got, whether the file
+// descriptor named by KH_TEST_OPEN_FD reached it, its blocked and ignored
+// signals, and then each argument.
 QString writeStubReporter(const QString &folder)
 {
     const QString path = folder + QStringLiteral("/stub reporter");
@@ -36,7 +38,8 @@ QString writeStubReporter(const QString &folder)
                  "record=\"$KH_TEST_RECORD\"\n"
                  "inherited=no\n"
                  "[ -n \"$KH_TEST_OPEN_FD\" ] && [ -e \"/proc/$$/fd/$KH_TEST_OPEN_FD\" ] && inherited=yes\n"
-                 "{ printf '%s\\n' \"$#\" \"$inherited\"; printf '%s\\n' \"$@\"; } > \"$record.part\"\n"
+                 "signals=$(grep -E '^Sig(Blk|Ign):' /proc/$$/status | tr -d ' \\t' | tr '\\n' ' ')\n"
+                 "{ printf '%s\\n' \"$#\" \"$inherited\" \"$signals\"; printf '%s\\n' \"$@\"; } > \"$record.part\"\n"
                  "mv \"$record.part\" \"$record\"\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -194,11 +197,24 @@ private slots:
         qputenv("KH_TEST_RECORD", QFile::encodeName(record));
         qputenv("KH_TEST_OPEN_FD", QByteArray::number(open));
 
+        // As inside the crash handler: a signal blocked, another ignored.
+        sigset_t blocked, previousMask;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGUSR1);
+        pthread_sigmask(SIG_BLOCK, &blocked, &previousMask);
+        struct sigaction ignore = {}, previousPipe = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &previousPipe);
+
         QVERIFY(CrashHandler::instance().setReporter(stub));
-        QVERIFY(ReporterLaunch::start(dumpPath.constData()));
+        const bool started = ReporterLaunch::start(dumpPath.constData());
+        pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+        sigaction(SIGPIPE, &previousPipe, nullptr);
         ::close(open);
+        QVERIFY(started);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
-        QCOMPARE(readLines(record), (QStringList{"1", "no", QString::fromLocal8Bit(dumpPath)}));
+        QCOMPARE(readLines(record), (QStringList{"1", "no", "SigBlk:0000000000000000 SigIgn:0000000000000000 ",
+                                                 QString::fromLocal8Bit(dumpPath)}));
     }
 
     void missingReporterIsReported()
