@@ -50,9 +50,12 @@ int main(int argc, char **argv)
     }
     std::sort(ms.begin(), ms.end());
     const double median = ms.at(ms.size() / 2);
+    const double p90 = ms.at(ms.size() * 9 / 10);
     const double worst = ms.last();
-    std::printf("crash handler installation (%d fresh processes): median %.3f ms, slowest %.3f ms "
-                "(target: at most %.0f ms) %s\n",
-                Runs, median, worst, TargetMs, median <= TargetMs ? "met" : "MISSED");
+    // The slowest run mostly measures how busy the machine is; the target is
+    // held against the median.
+    std::printf("crash handler installation (%d fresh processes): median %.3f ms, 90th percentile %.3f ms, "
+                "slowest %.3f ms (target: at most %.0f ms) %s\n",
+                Runs, median, p90, worst, TargetMs, median <= TargetMs ? "met" : "MISSED");
     return median <= TargetMs ? 0 : 1;
 }
