@@ -77,6 +77,43 @@
     </message>
 </context>
 <context>
+    <name>CrashReporterDialog</name>
+    <message>
+        <source>Kestrelhub Crash Reporter</source>
+        <translation>Kestrelhub 崩溃报告程序</translation>
+    </message>
+    <message>
+        <source>Kestrelhub closed unexpectedly.</source>
+        <translation>Kestrelhub 意外关闭。</translation>
+    </message>
+    <message>
+        <source>A crash report was saved on this computer:
+%1
+
+It stays there and is not sent anywhere. It may contain parts of the pages you had open, such as messages or passwords, so share it only with people you trust.</source>
+        <translation>崩溃报告已保存在本机：
+%1
+
+它只保留在本机，不会发送到任何地方。报告可能包含您打开的页面中的部分内容（例如消息或密码），请只与您信任的人分享。</translation>
+    </message>
+    <message>
+        <source>No crash report could be saved.</source>
+        <translation>未能保存崩溃报告。</translation>
+    </message>
+    <message>
+        <source>&amp;Restart Kestrelhub</source>
+        <translation>重新启动 Kestrelhub(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Show Report in Folder</source>
+        <translation>在文件夹中显示报告(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Kestrelhub could not be started again.</source>
+        <translation>无法重新启动 Kestrelhub。</translation>
+    </message>
+</context>
+<context>
     <name>DownloadDialog</name>
     <message>
         <source>Downloads</source>

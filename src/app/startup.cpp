@@ -6,6 +6,7 @@
 #include "app/singleinstance.h"
 #include "app/terminationsignals.h"
 #include "app/webapplication.h"
+#include "crash/crashhandler.h"
 #include "render/renderingmode.h"
 #include "settings/buildconfig.h"
 
@@ -83,6 +84,7 @@ int runKestrelhub(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
 
     WebApplication app(argc, argv);
+    installCrashHandler();
     if (!app.isPrimaryInstance())
         return 0;
 
