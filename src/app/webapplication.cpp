@@ -9,6 +9,7 @@
 #include "downloads/downloadmanager.h"
 #include "network/proxysettings.h"
 #include "notify/popup.h"
+#include "preferences/preferences.h"
 #include "settings/buildconfig.h"
 #include "settings/endpoints.h"
 #include "settings/settings.h"
@@ -89,6 +90,7 @@ WebApplication::~WebApplication()
             popups << popup;
     qDeleteAll(popups);
     delete m_downloadManager.data();
+    delete m_preferences.data();
     delete m_cookieJar;
     m_cookieJar = nullptr;
     if (m_database.isValid())
@@ -320,9 +322,21 @@ void WebApplication::showDownloadManager()
     manager->activateWindow();
 }
 
+Preferences *WebApplication::preferencesDialog()
+{
+    if (!m_preferences) {
+        m_preferences = new Preferences;
+        connect(m_preferences, &Preferences::settingsSaved, this, [this] { loadSettings(0); });
+    }
+    return m_preferences;
+}
+
 void WebApplication::showPreferencesManager()
 {
-    // The preferences dialog is not part of this build yet.
+    Preferences *dialog = preferencesDialog();
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 void WebApplication::checkVersion()

@@ -8,6 +8,7 @@
 
 class DownloadManager;
 class MainWindow;
+class Preferences;
 class QLocalServer;
 class QNetworkCookieJar;
 class QWebEngineProfile;
@@ -35,6 +36,8 @@ public:
     QNetworkCookieJar *cookieJar() const { return m_cookieJar; }
     // Created on first use, and again after it was destroyed.
     DownloadManager *downloadManager();
+    // One dialog at a time; a new one after the last was closed.
+    Preferences *preferencesDialog();
     // Re-applies fonts (and, later, hot keys) from the settings. mode 1 is the
     // delayed start-up step; 0 comes from the preferences.
     void loadSettings(int mode);
@@ -68,6 +71,7 @@ private:
 
     QNetworkCookieJar *m_cookieJar = nullptr;
     QPointer<DownloadManager> m_downloadManager;
+    QPointer<Preferences> m_preferences;
     QLocalServer *m_localServer = nullptr;
     QList<QPointer<MainWindow>> m_mainWindows;
     QSqlDatabase m_database;

@@ -46,6 +46,7 @@ public slots:
     void exitApp() override;
     void showFromCommandH();
     void showDownload();
+    void ShowSetting();
 
 private slots:
     void handleWebViewTitleChanged(const QString &title);
