@@ -73,6 +73,8 @@ Preferences::Preferences(QWidget *parent) : QDialog(parent), ui(new Ui::Preferen
     ui->buttonBox->button(QDialogButtonBox::Apply)->setText(tr("Apply"));
     connect(ui->listWidget, &QListWidget::currentItemChanged, this, &Preferences::showStackedPage);
     ui->listWidget->setCurrentRow(0);
+    // Keyboard users start at the page list.
+    ui->listWidget->setFocus();
     ui->caption->setText(captionText(ui->listWidget->item(0)));
     connect(ui->buttonBox, &QDialogButtonBox::clicked, this, &Preferences::buttonClicked);
     ui->networkTabs->setCurrentIndex(0);
