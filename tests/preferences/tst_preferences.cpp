@@ -4,6 +4,10 @@
 #include "preferences/buildinfo.h"
 #include "preferences/preferences.h"
 #include "settings/settings.h"
+#include "shell/mainmenu.h"
+#include "shell/mainwindow.h"
+#include "shell/supermainmenu.h"
+#include "shell/webview.h"
 #include "testenvironment.h"
 
 #include <QCheckBox>
@@ -79,6 +83,15 @@ public:
 private:
     bool m_silent;
 };
+
+QList<Preferences *> openDialogs()
+{
+    QList<Preferences *> dialogs;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<Preferences *>(widget); dialog && dialog->isVisible())
+            dialogs << dialog;
+    return dialogs;
+}
 
 bool storeExpected()
 {
@@ -508,6 +521,52 @@ private slots:
         QVERIFY(!settingsFileText().contains(Secret));
     }
 
+    // Every way a user asks for the preferences reaches the one dialog, and
+    // asking again raises it rather than opening another.
+    void everyEntryOpensTheDialog()
+    {
+        writeSetting(Keys::IsCheckTabs, true); // the Main Menu button lives in the tab modes
+        MainWindow *window = khApp->mainWindow();
+        auto *mainMenu = window->findChild<MainMenu *>();
+        QVERIFY(mainMenu);
+        // The page's own menu comes on a right click once a page is shown.
+        WebView *view = window->currentWebView();
+        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+        view->setHtml(QStringLiteral("<body style='height:100vh'>page</body>"));
+        QVERIFY(loaded.wait(20000));
+        auto contextMenuEntry = [view] {
+            QTRY_VERIFY(view->focusProxy());
+            QTest::mouseClick(view->focusProxy(), Qt::RightButton, {}, view->rect().center());
+            QMenu *menu = nullptr;
+            QTRY_VERIFY((menu = view->findChild<QMenu *>()) && menu->isVisible());
+            const QList<QAction *> actions = menu->actions();
+            const auto found = std::find_if(actions.cbegin(), actions.cend(), [](const QAction *action) {
+                return action->text() == QLatin1String("Setting Options");
+            });
+            QVERIFY(found != actions.cend());
+            menu->hide();
+            (*found)->trigger();
+        };
+        const QList<std::pair<const char *, std::function<void()>>> entries = {
+            {"File menu",
+             [window] { window->superMainMenu()->action(QStringLiteral("File/SettingOptions"))->trigger(); }},
+            {"tray menu",
+             [window] { window->superMainMenu()->action(QStringLiteral("Help/SettingOptions"))->trigger(); }},
+            {"Main Menu button", [mainMenu] { mainMenu->action(QStringLiteral("File/Preferences"))->trigger(); }},
+            {"page context menu", contextMenuEntry},
+            {"main window slot", [window] { QMetaObject::invokeMethod(window, "ShowSetting"); }},
+        };
+        for (const auto &[name, open] : entries) {
+            open();
+            QTRY_COMPARE(openDialogs().size(), 1);
+            QPointer<Preferences> dialog = openDialogs().constFirst();
+            open();
+            QCOMPARE(openDialogs(), QList<Preferences *>{dialog.data()});
+            dialog->close();
+            QTRY_VERIFY2(!dialog, name);
+        }
+    }
+
     void buildDateFromCompilerText_data()
     {
         QTest::addColumn<QString>("text");
@@ -527,5 +586,5 @@ private slots:
     }
 };
 
-KH_WEBAPP_MAIN(TestPreferences, false)
+KH_TEST_WEBAPP_MAIN(TestPreferences)
 #include "tst_preferences.moc"
