@@ -159,6 +159,7 @@ void Preferences::loadFontSettings()
     const QWebEngineSettings *engine = QWebEngineSettings::globalSettings();
     ui->enableFontSetting->setChecked(readBool(Keys::EnableFontSetting));
     ui->currentFontLineEdit->setText(readString(Keys::CurrentFontFamilies, QString::fromUtf8(DefaultFontFamilyList)));
+    ui->currentFontLineEdit->setCursorPosition(0); // the list's start, not its end
     // Listing every family is slow; until the page is shown each box holds
     // just the stored family, which is also what saving writes back.
     for (const FamilyControl &control : FamilyControls)
