@@ -324,6 +324,305 @@ It stays there and is not sent anywhere. It may contain parts of the pages you h
     </message>
 </context>
 <context>
+    <name>Preferences</name>
+    <message>
+        <source>Preferences</source>
+        <translation>偏好设置</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>常规</translation>
+    </message>
+    <message>
+        <source>NetWork</source>
+        <translation>网络</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>Privacy</source>
+        <translation>隐私</translation>
+    </message>
+    <message>
+        <source>Shortcuts</source>
+        <translation>快捷键</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>字体</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>私有部署</translation>
+    </message>
+    <message>
+        <source>Others</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Launching&lt;/b&gt;</source>
+        <translation>&lt;b&gt;启动&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Quit Kestrelhub when close the main window</source>
+        <translation>关闭主窗口时退出 Kestrelhub</translation>
+    </message>
+    <message>
+        <source>Enable browser and multi-tab feature(Require restart)</source>
+        <translation>启用浏览器和多标签页功能（需要重启）</translation>
+    </message>
+    <message>
+        <source>Enable multi-tab feature(Restart required)</source>
+        <translation>启用多标签页功能（需要重启）</translation>
+    </message>
+    <message>
+        <source>Enable Compatible Model(Require restart)</source>
+        <translation>启用兼容模式（需要重启）</translation>
+    </message>
+    <message>
+        <source>Enable Message Notifications</source>
+        <translation>启用消息通知</translation>
+    </message>
+    <message>
+        <source>Autorun when system start</source>
+        <translation>系统启动时自动运行</translation>
+    </message>
+    <message>
+        <source>Enable Message Notifications Sound</source>
+        <translation>启用消息通知声音</translation>
+    </message>
+    <message>
+        <source>Proxy Configuration</source>
+        <translation>代理配置</translation>
+    </message>
+    <message>
+        <source>Do not use proxy</source>
+        <translation>不使用代理</translation>
+    </message>
+    <message>
+        <source>System proxy configuration</source>
+        <translation>使用系统代理配置</translation>
+    </message>
+    <message>
+        <source>Manual configuration</source>
+        <translation>手动配置</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>类型：</translation>
+    </message>
+    <message>
+        <source>HTTP</source>
+        <translation>HTTP</translation>
+    </message>
+    <message>
+        <source>SOCKS5</source>
+        <translation>SOCKS5</translation>
+    </message>
+    <message>
+        <source>Server:</source>
+        <translation>服务器：</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>端口：</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>用户名：</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>密码：</translation>
+    </message>
+    <message>
+        <source>Test</source>
+        <translation>测试</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Download Location&lt;/b&gt;</source>
+        <translation>&lt;b&gt;下载位置&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Use defined location: </source>
+        <translation>使用指定位置： </translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Clear browsing data&lt;/b&gt;</source>
+        <translation>&lt;b&gt;清除浏览数据&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Browsing history</source>
+        <translation>浏览历史记录</translation>
+    </message>
+    <message>
+        <source>Cookies and site data</source>
+        <translation>Cookie 及网站数据</translation>
+    </message>
+    <message>
+        <source>Cached images and files</source>
+        <translation>缓存的图片和文件</translation>
+    </message>
+    <message>
+        <source>Clear Browsing Data</source>
+        <translation>清除浏览数据</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Global Shortcut&lt;/b&gt;</source>
+        <translation>&lt;b&gt;全局快捷键&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Open   Software</source>
+        <translation>打开软件</translation>
+    </message>
+    <message>
+        <source>Enable</source>
+        <translation>启用</translation>
+    </message>
+    <message>
+        <source>Quick  Search  </source>
+        <translation>快速搜索</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Update Policy&lt;/b&gt;</source>
+        <translation>&lt;b&gt;更新策略&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Auto download and Auto update</source>
+        <translation>自动下载并自动更新</translation>
+    </message>
+    <message>
+        <source>Don&apos;t check update</source>
+        <translation>不检查更新</translation>
+    </message>
+    <message>
+        <source>Only notice to update</source>
+        <translation>仅提示更新</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Font Setting&lt;/b&gt;</source>
+        <translation>&lt;b&gt;字体设置&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Font Families&lt;/b&gt;</source>
+        <translation>&lt;b&gt;字体族&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>标准字体</translation>
+    </message>
+    <message>
+        <source>Fantasy</source>
+        <translation>装饰字体</translation>
+    </message>
+    <message>
+        <source>Sans Serif</source>
+        <translation>无衬线字体</translation>
+    </message>
+    <message>
+        <source>Serif</source>
+        <translation>衬线字体</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Font Sizes&lt;/b&gt;</source>
+        <translation>&lt;b&gt;字号&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Default Font Size</source>
+        <translation>默认字号</translation>
+    </message>
+    <message>
+        <source>Minimum Font Size</source>
+        <translation>最小字号</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Setting&lt;/b&gt;</source>
+        <translation>&lt;b&gt;设置&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Main Page</source>
+        <translation>主页</translation>
+    </message>
+    <message>
+        <source>Enable private deployment support </source>
+        <translation>启用私有部署支持 </translation>
+    </message>
+    <message>
+        <source>Note： You need restart kestrelhub after setting the main page and enable private deployment support. </source>
+        <translation>注意：设置主页并启用私有部署支持后，需要重启 Kestrelhub 才能生效。 </translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Languages&lt;/b&gt;</source>
+        <translation>&lt;b&gt;语言&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Auto check</source>
+        <translation>自动检测</translation>
+    </message>
+    <message>
+        <source>简体中文</source>
+        <translation>简体中文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;AutoFill options&lt;/b&gt;</source>
+        <translation>&lt;b&gt;自动填充选项&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Allow saving passwords from sites</source>
+        <translation>允许保存网站密码</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>No secret store available</source>
+        <translation>没有可用的密钥存储</translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>The proxy password was not saved: no secret store (keyring) is available on this desktop. The proxy is used without a password.</source>
+        <translation>代理密码未保存：此桌面上没有可用的密钥存储（密钥环）。代理将在不使用密码的情况下使用。</translation>
+    </message>
+    <message>
+        <source>Test Failed: </source>
+        <translation>测试失败：</translation>
+    </message>
+    <message>
+        <source>Test Succeeded</source>
+        <translation>测试成功</translation>
+    </message>
+    <message>
+        <source>Choose download location...</source>
+        <translation>选择下载位置...</translation>
+    </message>
+</context>
+<context>
     <name>ProxyDialog</name>
     <message>
         <source>Proxy Authentication</source>

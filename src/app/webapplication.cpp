@@ -14,6 +14,7 @@
 #include "notify/popup.h"
 #include "passwords/autofill.h"
 #include "passwords/autofillscripts.h"
+#include "preferences/preferences.h"
 #include "settings/buildconfig.h"
 #include "settings/endpoints.h"
 #include "settings/settings.h"
@@ -87,6 +88,7 @@ WebApplication::~WebApplication()
             popups << popup;
     qDeleteAll(popups);
     delete m_downloadManager.data();
+    delete m_preferences.data();
     delete m_cookieJar;
     m_cookieJar = nullptr;
     if (m_database.isValid())
@@ -346,9 +348,21 @@ void WebApplication::showDownloadManager()
     manager->activateWindow();
 }
 
+Preferences *WebApplication::preferencesDialog()
+{
+    if (!m_preferences) {
+        m_preferences = new Preferences;
+        connect(m_preferences, &Preferences::settingsSaved, this, [this] { loadSettings(0); });
+    }
+    return m_preferences;
+}
+
 void WebApplication::showPreferencesManager()
 {
-    // The preferences dialog is not part of this build yet.
+    Preferences *dialog = preferencesDialog();
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 void WebApplication::checkVersion()

@@ -10,6 +10,7 @@
 class AutoFill;
 class DownloadManager;
 class MainWindow;
+class Preferences;
 class QLocalServer;
 class QNetworkCookieJar;
 class QWebEngineProfile;
@@ -41,6 +42,8 @@ public:
     DownloadManager *downloadManager();
     // Saves and fills logins; null until initialize() has run.
     AutoFill *autoFill() const { return m_autoFill; }
+    // One dialog at a time; a new one after the last was closed.
+    Preferences *preferencesDialog();
     // Re-applies fonts (and, later, hot keys) from the settings. mode 1 is the
     // delayed start-up step; 0 comes from the preferences.
     void loadSettings(int mode);
@@ -80,6 +83,7 @@ private:
     QNetworkCookieJar *m_cookieJar = nullptr;
     QPointer<DownloadManager> m_downloadManager;
     AutoFill *m_autoFill = nullptr;
+    QPointer<Preferences> m_preferences;
     QLocalServer *m_localServer = nullptr;
     QList<QPointer<MainWindow>> m_mainWindows;
     QSqlDatabase m_database;

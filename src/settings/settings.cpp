@@ -159,6 +159,15 @@ bool hasSetting(const SettingKey &key)
     return hasSetting(QLatin1String(key.group), QLatin1String(key.key));
 }
 
+void removeSetting(const SettingKey &key)
+{
+    QSettings settings(QString::fromLatin1(OrganizationKey), QString::fromLatin1(ApplicationKey));
+    settings.beginGroup(QLatin1String(key.group));
+    settings.remove(QLatin1String(key.key));
+    settings.endGroup();
+    settings.sync();
+}
+
 void setAutoStart(bool enabled)
 {
     AutoStart::writeEntry(QCoreApplication::applicationName(), QCoreApplication::applicationFilePath(), enabled);

@@ -118,6 +118,7 @@ bool readBool(const SettingKey &key);
 int readInt(const SettingKey &key);
 void writeSetting(const SettingKey &key, const QVariant &value);
 bool hasSetting(const SettingKey &key);
+void removeSetting(const SettingKey &key);
 
 // Registers or disables the start-at-login entry for this program.
 void setAutoStart(bool enabled);

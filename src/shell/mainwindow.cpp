@@ -297,6 +297,11 @@ void MainWindow::showDownload()
     khApp->showDownloadManager();
 }
 
+void MainWindow::ShowSetting()
+{
+    khApp->showPreferencesManager();
+}
+
 void MainWindow::handleWebViewTitleChanged(const QString &title)
 {
     setWindowTitle(title.isEmpty() ? QLatin1String(WindowTitle) : title);

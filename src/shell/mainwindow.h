@@ -48,6 +48,7 @@ public slots:
     void exitApp() override;
     void showFromCommandH();
     void showDownload();
+    void ShowSetting();
 
 private slots:
     void handleWebViewTitleChanged(const QString &title);

@@ -43,8 +43,7 @@ private slots:
         writeSetting(Keys::ProxyHostName, QStringLiteral("proxy.local"));
         writeSetting(Keys::ProxyPort, 3128);
         writeSetting(Keys::ProxyUsername, QStringLiteral("ann"));
-        writeSetting(Keys::ProxyPassword, QStringLiteral("secret"));
-        const std::optional<QNetworkProxy> proxy = configuredProxy();
+        const std::optional<QNetworkProxy> proxy = configuredProxy(QStringLiteral("secret"));
         QCOMPARE(proxy.has_value(), applied);
         if (!applied)
             return;

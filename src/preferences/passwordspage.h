@@ -1,0 +1,6 @@
+#pragma once
+
+class QWidget;
+
+// The saved-passwords list that the "Others" page embeds.
+QWidget *createPasswordsWidget(QWidget *parent);
