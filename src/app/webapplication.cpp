@@ -15,6 +15,8 @@
 #include "shell/mainwindow.h"
 #include "shell/popmanager.h"
 #include "shell/webview.h"
+#include "update/appcastupdater.h"
+#include "update/feedupdater.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,6 +43,7 @@ constexpr char IconFile[] = ":/images/windowstrayicon/windowsWhite.png";
 constexpr int SingleInstanceConnectTimeoutMs = 500;
 constexpr qint64 HttpCacheBytes = 524288000;
 constexpr int DelayLoadMs = 3000;
+constexpr int CheckUpdateDelayMs = 2000;
 
 // The single-instance socket sits in the user's runtime folder (mode 0700),
 // so other users can neither reach nor squat it.
@@ -264,6 +267,31 @@ void WebApplication::delayLoad()
     loadSettings(1);
     if (!hasSetting(Keys::IsAutoStart))
         setAutoStart(true);
+    if (!isPrivateDeployment())
+        QTimer::singleShot(CheckUpdateDelayMs, this, &WebApplication::checkUpdate);
+}
+
+void WebApplication::checkUpdate()
+{
+    if (isPrivateDeployment())
+        return;
+    AppcastUpdater::Instance()->setFeedURL(QUrl(Endpoints::appcastUrl()));
+    switch (UpdatePolicyValue(updatePolicy())) {
+    case UpdatePolicyValue::Never:
+        return;
+    case UpdatePolicyValue::Notify:
+        AppcastUpdater::Instance()->CheckForUpdatesSilent();
+        return;
+    default:
+        break;
+    }
+    if (!m_feedUpdater)
+        m_feedUpdater = FeedUpdater::instance();
+    const QString installer = m_feedUpdater->readyInstallerPath();
+    if (!installer.isEmpty())
+        m_feedUpdater->installSilently(installer);
+    else
+        m_feedUpdater->checkForUpdates(Endpoints::contentUrl() + QLatin1String(Endpoints::UpdateFeedPath));
 }
 
 void WebApplication::loadSettings(int mode)
@@ -331,7 +359,27 @@ void WebApplication::checkVersion()
         MessageBox::information(nullptr, QString(), tr("Private deployment doesn't support to check update."));
         return;
     }
-    // The update checks by policy arrive with the updaters.
+    // The automatic check may not have run yet; the appcast's address is
+    // needed either way (a moved appcast keeps the address it moved to).
+    AppcastUpdater *appcast = AppcastUpdater::Instance();
+    if (appcast->feedURL().isEmpty())
+        appcast->setFeedURL(QUrl(Endpoints::appcastUrl()));
+    switch (UpdatePolicyValue(updatePolicy())) {
+    case UpdatePolicyValue::Never:
+        return;
+    case UpdatePolicyValue::Notify:
+        appcast->CheckForUpdatesNotSilent();
+        return;
+    default:
+        break;
+    }
+    if (!m_feedUpdater)
+        m_feedUpdater = FeedUpdater::instance();
+    const QString installer = m_feedUpdater->readyInstallerPath();
+    if (!installer.isEmpty())
+        m_feedUpdater->askAndInstall(installer);
+    else
+        appcast->CheckForUpdatesNotSilent();
 }
 
 void WebApplication::loadScreenCutShortcut()

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 
 class DownloadManager;
+class FeedUpdater;
 class MainWindow;
 class QLocalServer;
 class QNetworkCookieJar;
@@ -58,6 +59,8 @@ public slots:
 
 private slots:
     void newLocalSocketConnection();
+    // The automatic update check, by policy, a few seconds after start.
+    void checkUpdate();
 
 private:
     void setupSingleInstance();
@@ -71,6 +74,7 @@ private:
     QLocalServer *m_localServer = nullptr;
     QList<QPointer<MainWindow>> m_mainWindows;
     QSqlDatabase m_database;
+    FeedUpdater *m_feedUpdater = nullptr;
 };
 
 #define khApp (WebApplication::instance())

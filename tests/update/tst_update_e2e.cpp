@@ -1,0 +1,87 @@
+#include "e2esession.h"
+#include "testenvironment.h"
+#include "updatetestsupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace
+{
+
+constexpr int UpdateTimeoutMs = 60000;
+constexpr char InstallerPath[] = "/content/windows/installers/kestrelhub1.14.run";
+
+QJsonObject dataOf(const QJsonObject &event)
+{
+    return event.value(QLatin1String("data")).toObject();
+}
+
+bool isRequestFor(const QJsonObject &event, const QString &path)
+{
+    return dataOf(event).value(QLatin1String("path")).toString() == path;
+}
+
+} // namespace
+
+// The real client under the automatic update policy: a few seconds after
+// start it reads the stand-in's feed, downloads the newer installer, checks
+// its signature, asks (answered in advance) and starts it with "/silent".
+class TestUpdateEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QByteArray(KH_UPDATE_TEST_SIGNING_KEY).isEmpty())
+            QSKIP("This build trusts a maker's key, so the tests cannot sign installers");
+    }
+
+    void aSignedInstallerIsDownloadedAskedAboutAndStarted_data()
+    {
+        QTest::addColumn<QString>("signature");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("signed by the maker") << "good" << true;
+        QTest::newRow("bad signature: nothing runs") << "bad" << false;
+    }
+    void aSignedInstallerIsDownloadedAskedAboutAndStarted()
+    {
+        QFETCH(QString, signature);
+        QFETCH(bool, runs);
+        QTemporaryDir profile;
+        E2eSession session(profile.path());
+        QVERIFY(startSigningService(session));
+        offerUpdate(session, {{"version", "1.14"}, {"signature", signature}});
+        session.setClientVariable(QStringLiteral("KESTRELHUB_TEST_ANSWERS"), QStringLiteral("Ok"));
+        QVERIFY(session.startClient());
+
+        const QString home = profile.path() + QLatin1String("/home");
+        const QString runsLog = home + QLatin1String("/kestrelhub-installer-runs.log");
+        const QString folder = home + QLatin1String("/Downloads/KHUpdate");
+        const QString signaturePath = QLatin1String(InstallerPath) + QLatin1String(".sig");
+        QVERIFY(!session
+                     .waitForEvent(QStringLiteral("request"), UpdateTimeoutMs,
+                                   [&](const QJsonObject &event) { return isRequestFor(event, signaturePath); })
+                     .isEmpty());
+        QVERIFY(!requestedPaths(session).filter(QStringLiteral("/content/windows/updates.json")).isEmpty());
+        if (runs) {
+            QTRY_COMPARE_WITH_TIMEOUT(
+                [&] {
+                    QFile log(runsLog);
+                    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+                }(),
+                QByteArray("started\nargument /silent\n"), UpdateTimeoutMs);
+            QVERIFY(QFile::exists(folder + QLatin1String("/kestrelhub1.14.run")));
+        } else {
+            // The rejected download is deleted; once it is gone nothing is left to start.
+            QTRY_VERIFY_WITH_TIMEOUT(QDir(folder).exists() && QDir(folder).entryList(QDir::Files).isEmpty(),
+                                     UpdateTimeoutMs);
+            QVERIFY(!QFile::exists(runsLog));
+        }
+        QCOMPARE(session.client()->state(), QProcess::Running);
+        session.stopClient();
+    }
+};
+
+KH_TEST_MAIN(TestUpdateEndToEnd)
+#include "tst_update_e2e.moc"
