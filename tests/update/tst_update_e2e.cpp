@@ -3,6 +3,7 @@
 #include "updatetestsupport.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 
 namespace
@@ -80,6 +81,30 @@ private slots:
         }
         QCOMPARE(session.client()->state(), QProcess::Running);
         session.stopClient();
+        QCOMPARE(session.client()->exitStatus(), QProcess::NormalExit);
+    }
+
+    // Under the notify policy the check only reads the appcast and offers
+    // the newer version in the update window; nothing is downloaded.
+    void theNotifyPolicyOffersTheUpdateWindow()
+    {
+        QTemporaryDir profile;
+        E2eSession session(profile.path());
+        QVERIFY(startSigningService(session));
+        offerUpdate(session, {{"version", "1.14"}});
+        {
+            QSettings settings(profile.path() + QLatin1String("/home/.config/kestrelhub/kestrelhub.conf"),
+                               QSettings::IniFormat);
+            settings.setValue(QStringLiteral("softwareupdate/updatepolicy"), 1);
+        }
+        QVERIFY(session.startClient());
+        QVERIFY(session.waitForWindowTitle(QStringLiteral("Kestrelhub-Software Update"), UpdateTimeoutMs));
+        const QStringList paths = requestedPaths(session);
+        QVERIFY(paths.contains(QStringLiteral("/content/windows/570.xml")));
+        QVERIFY(paths.filter(QStringLiteral("/content/windows/installers/")).isEmpty());
+        QVERIFY(paths.filter(QStringLiteral("updates.json")).isEmpty());
+        session.stopClient();
+        QCOMPARE(session.client()->exitStatus(), QProcess::NormalExit);
     }
 };
 
