@@ -29,7 +29,6 @@ constexpr char Configure[] = "/__test/updates";
 
 constexpr char SigningKeyVariable[] = "KESTRELHUB_DEVSERVICE_SIGNING_KEY";
 constexpr char SignatureSuffix[] = ".sig";
-constexpr std::size_t HugeFeedBytes = 64 * 1024 * 1024;
 
 std::string origin(const httplib::Request &request)
 {
@@ -197,6 +196,13 @@ void UpdateRoutes::install(httplib::Server &server)
         const Offer current = offer();
         if (current.appcast == "redirect" && request.path == Paths::Appcast)
             return response.set_redirect(Paths::MovedAppcast);
+        if (current.appcast == "huge") {
+            response.set_chunked_content_provider("application/xml", [](std::size_t offset, httplib::DataSink &sink) {
+                static const std::string filler = "<rss><channel>" + std::string(64 * 1024, ' ');
+                return sink.write(filler.data() + (offset ? 14 : 0), filler.size() - (offset ? 14 : 0));
+            });
+            return;
+        }
         response.set_header("Cache-Control", "no-store");
         response.set_content(appcastXml(origin(request), current), "application/xml");
     };

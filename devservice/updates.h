@@ -24,7 +24,7 @@ public:
         std::string version = "1.13";
         std::string openUrl;
         std::string feed = "normal";      // normal, redirect, huge
-        std::string appcast = "normal";   // normal, redirect, other-platform, broken, empty, deep
+        std::string appcast = "normal";   // normal, redirect, other-platform, broken, empty, deep, huge
         std::string installer = "normal"; // normal, truncated
         std::string signature = "good";   // good, bad, missing
         std::string notes = "Faster start\\nFewer crashes";

@@ -23,7 +23,8 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
+namespace
+{
 
 constexpr int Runs = 200;
 constexpr double FeedBudgetMs = 100;
@@ -44,8 +45,7 @@ double residentMiB()
     return 0;
 }
 
-template <typename Check>
-double medianMs(Check check)
+template <typename Check> double medianMs(Check check)
 {
     QList<double> times;
     for (int i = 0; i < Runs; ++i) {
@@ -98,8 +98,7 @@ double signatureCheckMs()
 bool report(const char *what, double value, double budget, const char *unit)
 {
     const bool met = value >= 0 && value <= budget;
-    std::printf("   %-44s %8.2f %s (target <= %.0f %s) %s\n", what, value, unit, budget, unit,
-                met ? "ok" : "MISSED");
+    std::printf("   %-44s %8.2f %s (target <= %.0f %s) %s\n", what, value, unit, budget, unit, met ? "ok" : "MISSED");
     return met;
 }
 

@@ -179,9 +179,13 @@ void AppcastUpdater::httpFeedDownloadFinished()
             showErrorMessage(tr("Feed download failed: %1.").arg(tr("too many redirects")));
         } else {
             // A moved feed is read from its new address from now on.
-            m_feedURL = m_feedURL.resolved(target);
-            startDownloadFeed(m_feedURL);
-            return;
+            const QUrl next = m_feedURL.resolved(target);
+            if (isAllowedRedirect(m_feedURL, next)) {
+                m_feedURL = next;
+                startDownloadFeed(m_feedURL);
+                return;
+            }
+            showErrorMessage(tr("Feed download failed: %1.").arg(tr("the address is not secure")));
         }
     } else if (reply->error() == QNetworkReply::NoError) {
         xmlParseFeed();

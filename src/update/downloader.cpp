@@ -125,6 +125,16 @@ void Downloader::fetch(const QUrl &url)
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onReplyFinished(reply); });
 }
 
+void Downloader::followRedirect(const QUrl &from, const QUrl &target)
+{
+    const QUrl next = from.resolved(target);
+    if (!isAllowedRedirect(from, next)) {
+        fail("the installer redirects to an address that is not secure");
+        return;
+    }
+    fetch(next);
+}
+
 void Downloader::updateProgress(qlonglong received, qlonglong total)
 {
     if (total > 0) {
@@ -144,7 +154,7 @@ void Downloader::saveFile(qlonglong received, qlonglong total)
     const QUrl target = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     if (target.isValid()) {
         // A redirect counts as a new download.
-        fetch(m_reply->url().resolved(target));
+        followRedirect(m_reply->url(), target);
         return;
     }
     const QByteArray data = m_reply->readAll();
@@ -171,7 +181,7 @@ void Downloader::onReplyFinished(QNetworkReply *reply)
     }
     const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     if (target.isValid()) {
-        fetch(reply->url().resolved(target));
+        followRedirect(reply->url(), target);
         return;
     }
     if (!m_finished) {
@@ -221,10 +231,11 @@ void Downloader::onSignatureFinished(QNetworkReply *reply, int redirectsLeft)
     }
     const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     if (target.isValid()) {
-        if (redirectsLeft > 0)
-            fetchSignature(reply->url().resolved(target), redirectsLeft - 1);
+        const QUrl next = reply->url().resolved(target);
+        if (redirectsLeft > 0 && isAllowedRedirect(reply->url(), next))
+            fetchSignature(next, redirectsLeft - 1);
         else
-            fail("the installer's signature redirects too often");
+            fail("the installer's signature redirects too often or to an address that is not secure");
         return;
     }
     QFile file(UpdatePlatform::signaturePath(finalPath()));

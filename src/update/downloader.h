@@ -45,6 +45,7 @@ private slots:
 
 private:
     void fetch(const QUrl &url);
+    void followRedirect(const QUrl &from, const QUrl &target);
     void onReplyFinished(QNetworkReply *reply);
     void fetchSignature(const QUrl &url, int redirectsLeft);
     void onSignatureFinished(QNetworkReply *reply, int redirectsLeft);

@@ -58,6 +58,13 @@ bool isAllowedUpdateUrl(const QUrl &url)
     return !address.isNull() && address.isLoopback();
 }
 
+bool isAllowedRedirect(const QUrl &from, const QUrl &to)
+{
+    const bool downgrade = from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+                           to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
+    return !downgrade && isAllowedUpdateUrl(to);
+}
+
 bool isWebUrl(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();

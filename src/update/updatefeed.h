@@ -30,5 +30,9 @@ QString installerVersion(const QString &fileName, const QString &suffix);
 // fetch, redirects included, passes this test first.
 bool isAllowedUpdateUrl(const QUrl &url);
 
+// Whether a redirect may be followed: to an address allowed above, and
+// never from https down to plain http.
+bool isAllowedRedirect(const QUrl &from, const QUrl &to);
+
 // Whether the system browser may be handed this address: http or https only.
 bool isWebUrl(const QUrl &url);

@@ -56,8 +56,14 @@ void Updater::onReply(QNetworkReply *reply)
             emit checkingFailed(m_url);
             return;
         }
-        m_url = reply->url().resolved(target).toString();
-        get(QUrl(m_url));
+        const QUrl next = reply->url().resolved(target);
+        if (!isAllowedRedirect(reply->url(), next)) {
+            qWarning("Update check refused a redirect to %s", qPrintable(next.toDisplayString()));
+            emit checkingFailed(m_url);
+            return;
+        }
+        m_url = next.toString();
+        get(next);
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {

@@ -200,6 +200,9 @@ private slots:
         QTest::newRow("deep XML, never closed") << "1.14"
                                                 << "deep"
                                                 << "No updates were found.";
+        QTest::newRow("endless body") << "1.14"
+                                      << "huge"
+                                      << "Feed download failed: the feed is too large.";
     }
     void userChecksExplainTheOutcome()
     {

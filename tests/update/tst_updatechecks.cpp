@@ -10,7 +10,8 @@
 
 #include <QSignalSpy>
 
-namespace {
+namespace
+{
 
 constexpr int NetworkTimeoutMs = 15000;
 constexpr char PrivateDeploymentText[] = "|Private deployment doesn't support to check update.";
@@ -80,10 +81,8 @@ private slots:
     {
         QTest::addColumn<int>("policy");
         QTest::addColumn<QString>("reads");
-        QTest::newRow("notify: the appcast, silently") << int(UpdatePolicyValue::Notify)
-                                                       << "/content/windows/570.xml";
-        QTest::newRow("automatic: the feed") << int(UpdatePolicyValue::Automatic)
-                                             << "/content/windows/updates.json";
+        QTest::newRow("notify: the appcast, silently") << int(UpdatePolicyValue::Notify) << "/content/windows/570.xml";
+        QTest::newRow("automatic: the feed") << int(UpdatePolicyValue::Automatic) << "/content/windows/updates.json";
     }
     void theAutomaticCheckByPolicy()
     {

@@ -308,6 +308,31 @@ private slots:
         QTEST(isWebUrl(QUrl(url)), "browse");
     }
 
+    void redirects_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("https to https") << "https://a.example/x"
+                                        << "https://b.example/y" << true;
+        QTest::newRow("https down to http") << "https://a.example/x"
+                                            << "http://a.example/y" << false;
+        QTest::newRow("https down to http loopback") << "https://a.example/x"
+                                                     << "http://127.0.0.1/y" << false;
+        QTest::newRow("loopback to loopback") << "http://127.0.0.1:1/x"
+                                              << "http://localhost:1/y" << true;
+        QTest::newRow("loopback out to http") << "http://127.0.0.1:1/x"
+                                              << "http://a.example/y" << false;
+        QTest::newRow("to a file") << "https://a.example/x"
+                                   << "file:///etc/passwd" << false;
+    }
+    void redirects()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QTEST(isAllowedRedirect(QUrl(from), QUrl(to)), "followed");
+    }
+
     void appcastPlatform_data()
     {
         QTest::addColumn<QString>("platform");
