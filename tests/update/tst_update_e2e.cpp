@@ -1,3 +1,4 @@
+#include "app/messagebox.h"
 #include "e2esession.h"
 #include "testenvironment.h"
 #include "updatetestsupport.h"
@@ -53,7 +54,7 @@ private slots:
         E2eSession session(profile.path());
         QVERIFY(startSigningService(session));
         offerUpdate(session, {{"version", "1.14"}, {"signature", signature}});
-        session.setClientVariable(QStringLiteral("KESTRELHUB_TEST_ANSWERS"), QStringLiteral("Ok"));
+        session.setClientVariable(QLatin1String(MessageBox::AnswersVariable), QStringLiteral("Ok"));
         QVERIFY(session.startClient());
 
         const QString home = profile.path() + QLatin1String("/home");
