@@ -216,6 +216,7 @@ void Routes::install(httplib::Server &server)
     });
     server.Post(Paths::TestQueueAction, [this](const Request &rq, Response &rs) { queueAction(rq, rs); });
     server.Get(Paths::TestInbox, [this](const Request &rq, Response &rs) { takeInbox(rq, rs); });
+    m_updates.install(server);
 }
 
 void Routes::recordRequest(const httplib::Request &request)

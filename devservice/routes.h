@@ -3,6 +3,7 @@
 #include "eventstore.h"
 #include "inbox.h"
 #include "sessions.h"
+#include "updates.h"
 
 #include <atomic>
 #include <string>
@@ -47,5 +48,6 @@ private:
     EventStore m_events;
     Inbox m_inbox;
     SessionStore m_sessions;
+    UpdateRoutes m_updates;
     std::atomic<bool> m_stopping{false};
 };

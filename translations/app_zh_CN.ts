@@ -2,6 +2,80 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AppcastUpdateWindow</name>
+    <message>
+        <source>Kestrelhub-Software Update</source>
+        <translation>Kestrelhub-软件更新</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt;&quot;&gt;A new version of %1(%2) is available ! you have %3. Would you like to download it now?&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt;&quot;&gt;%1 有新版本（%2）可用！您当前的版本是 %3。现在下载吗？&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Release Notes:</source>
+        <translation>更新说明：</translation>
+    </message>
+    <message>
+        <source>Skip This Version</source>
+        <translation>跳过此版本</translation>
+    </message>
+    <message>
+        <source>Remind Me Later</source>
+        <translation>稍后提醒我</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>AppcastUpdater</name>
+    <message>
+        <source>Feed download failed: %1.</source>
+        <translation>更新信息下载失败：%1。</translation>
+    </message>
+    <message>
+        <source>the address is not secure</source>
+        <translation>地址不安全</translation>
+    </message>
+    <message>
+        <source>the feed is too large</source>
+        <translation>更新信息过大</translation>
+    </message>
+    <message>
+        <source>too many redirects</source>
+        <translation>重定向次数过多</translation>
+    </message>
+    <message>
+        <source>Feed parsing failed: %1 %2.</source>
+        <translation>更新信息解析失败：%1 %2。</translation>
+    </message>
+    <message>
+        <source>No updates were found.</source>
+        <translation>没有发现更新。</translation>
+    </message>
+    <message>
+        <source>Feed error: invalid &quot;release notes&quot; link</source>
+        <translation>更新信息错误：“更新说明”链接无效</translation>
+    </message>
+    <message>
+        <source>Feed error: invalid &quot;enclosure&quot; with the download link</source>
+        <translation>更新信息错误：下载链接所在的“enclosure”无效</translation>
+    </message>
+    <message>
+        <source>Unable to open this link in a browser. Please do it manually.</source>
+        <translation>无法在浏览器中打开此链接，请手动打开。</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Now version is %1</source>
+        <translation>当前版本为 %1</translation>
+    </message>
+</context>
+<context>
     <name>AutoFillManager</name>
     <message>
         <source>Passwords</source>
@@ -198,6 +272,25 @@ It stays there and is not sent anywhere. It may contain parts of the pages you h
     <message>
         <source>%1 of %2 - interrupted</source>
         <translation>%1 / %2 - 已中断</translation>
+    </message>
+</context>
+<context>
+    <name>Downloader</name>
+    <message>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Update for next time</source>
+        <translation>下次再更新</translation>
+    </message>
+    <message>
+        <source>Kestrelhub Downloaded Completed Whether to install the update?</source>
+        <translation>Kestrelhub 更新已下载完成，是否安装更新？</translation>
+    </message>
+    <message>
+        <source>Click &quot;OK&quot; to begin installing the update</source>
+        <translation>点击“确定”开始安装更新</translation>
     </message>
 </context>
 <context>

@@ -1,12 +1,28 @@
 #include "app/messagebox.h"
 
+#include <QMetaEnum>
 #include <QQueue>
 
 namespace {
 
+QQueue<QMessageBox::StandardButton> answersFromEnvironment()
+{
+    QQueue<QMessageBox::StandardButton> answers;
+    const QMetaObject &meta = QMessageBox::staticMetaObject;
+    const QMetaEnum buttons = meta.enumerator(meta.indexOfEnumerator("StandardButtons"));
+    const QString names = qEnvironmentVariable(MessageBox::AnswersVariable);
+    for (const QString &name : names.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool known = false;
+        const int value = buttons.keyToValue(name.trimmed().toLatin1().constData(), &known);
+        if (known)
+            answers.enqueue(QMessageBox::StandardButton(value));
+    }
+    return answers;
+}
+
 QQueue<QMessageBox::StandardButton> &queuedAnswers()
 {
-    static QQueue<QMessageBox::StandardButton> answers;
+    static QQueue<QMessageBox::StandardButton> answers = answersFromEnvironment();
     return answers;
 }
 
@@ -47,6 +63,17 @@ QMessageBox::StandardButton MessageBox::warning(QWidget *parent, const QString &
                                                 QMessageBox::StandardButton defaultButton)
 {
     return ask(QMessageBox::Warning, parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton MessageBox::exec(QMessageBox &box)
+{
+    QString record = box.windowTitle() + QLatin1Char('|') + box.text();
+    if (!box.informativeText().isEmpty())
+        record += QLatin1Char('|') + box.informativeText();
+    shownList().append(record);
+    if (!queuedAnswers().isEmpty())
+        return queuedAnswers().dequeue();
+    return QMessageBox::StandardButton(box.exec());
 }
 
 void MessageBox::queueAnswer(QMessageBox::StandardButton answer)

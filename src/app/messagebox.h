@@ -17,9 +17,16 @@ public:
                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
+    // A box the caller built (own button texts, informative text); answered
+    // from the queue like the others. Recorded as "title|text|informative".
+    static QMessageBox::StandardButton exec(QMessageBox &box);
+
     // For tests: the next boxes return these answers, in order, without
     // showing anything. Each shown box is remembered as "title|text".
     static void queueAnswer(QMessageBox::StandardButton answer);
     static QStringList shownBoxes();
     static void clearShownBoxes();
+    // End-to-end tests answer the real client's boxes through this variable:
+    // button names, comma-separated, used in order ("Ok,Cancel").
+    static constexpr char AnswersVariable[] = "KESTRELHUB_TEST_ANSWERS";
 };

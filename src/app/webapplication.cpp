@@ -21,6 +21,8 @@
 #include "shell/mainwindow.h"
 #include "shell/popmanager.h"
 #include "shell/webview.h"
+#include "update/appcastupdater.h"
+#include "update/feedupdater.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,6 +51,7 @@ constexpr char DesktopFileName[] = "kestrelhub";
 constexpr int SingleInstanceConnectTimeoutMs = 500;
 constexpr qint64 HttpCacheBytes = 524288000;
 constexpr int DelayLoadMs = 3000;
+constexpr int CheckUpdateDelayMs = 2000;
 
 } // namespace
 
@@ -292,6 +295,31 @@ void WebApplication::delayLoad()
     loadSettings(1);
     if (!hasSetting(Keys::IsAutoStart))
         setAutoStart(true);
+    if (!isPrivateDeployment())
+        QTimer::singleShot(CheckUpdateDelayMs, this, &WebApplication::checkUpdate);
+}
+
+void WebApplication::checkUpdate()
+{
+    if (isPrivateDeployment())
+        return;
+    AppcastUpdater::Instance()->setFeedURL(QUrl(Endpoints::appcastUrl()));
+    switch (UpdatePolicyValue(updatePolicy())) {
+    case UpdatePolicyValue::Never:
+        return;
+    case UpdatePolicyValue::Notify:
+        AppcastUpdater::Instance()->CheckForUpdatesSilent();
+        return;
+    default:
+        break;
+    }
+    if (!m_feedUpdater)
+        m_feedUpdater = FeedUpdater::instance();
+    const QString installer = m_feedUpdater->readyInstallerPath();
+    if (!installer.isEmpty())
+        m_feedUpdater->installSilently(installer);
+    else
+        m_feedUpdater->checkForUpdates(Endpoints::contentUrl() + QLatin1String(Endpoints::UpdateFeedPath));
 }
 
 void WebApplication::loadSettings(int mode)
@@ -371,7 +399,27 @@ void WebApplication::checkVersion()
         MessageBox::information(nullptr, QString(), tr("Private deployment doesn't support to check update."));
         return;
     }
-    // The update checks by policy arrive with the updaters.
+    // The automatic check may not have run yet; the appcast's address is
+    // needed either way (a moved appcast keeps the address it moved to).
+    AppcastUpdater *appcast = AppcastUpdater::Instance();
+    if (appcast->feedURL().isEmpty())
+        appcast->setFeedURL(QUrl(Endpoints::appcastUrl()));
+    switch (UpdatePolicyValue(updatePolicy())) {
+    case UpdatePolicyValue::Never:
+        return;
+    case UpdatePolicyValue::Notify:
+        appcast->CheckForUpdatesNotSilent();
+        return;
+    default:
+        break;
+    }
+    if (!m_feedUpdater)
+        m_feedUpdater = FeedUpdater::instance();
+    const QString installer = m_feedUpdater->readyInstallerPath();
+    if (!installer.isEmpty())
+        m_feedUpdater->askAndInstall(installer);
+    else
+        appcast->CheckForUpdatesNotSilent();
 }
 
 void WebApplication::loadScreenCutShortcut()

@@ -9,6 +9,7 @@
 
 class AutoFill;
 class DownloadManager;
+class FeedUpdater;
 class MainWindow;
 class Preferences;
 class QLocalServer;
@@ -70,6 +71,8 @@ public slots:
 
 private slots:
     void newLocalSocketConnection();
+    // The automatic update check, by policy, a few seconds after start.
+    void checkUpdate();
 
 private:
     void setupSingleInstance();
@@ -89,6 +92,7 @@ private:
     QSqlDatabase m_database;
     // The link this process was started with, loaded instead of the home page.
     QString m_startupLink;
+    FeedUpdater *m_feedUpdater = nullptr;
 };
 
 #define khApp (WebApplication::instance())

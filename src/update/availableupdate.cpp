@@ -1,0 +1,3 @@
+#include "update/availableupdate.h"
+
+AvailableUpdate::AvailableUpdate(QObject *parent) : QObject(parent) {}

@@ -1,0 +1,113 @@
+#include "app/messagebox.h"
+#include "e2esession.h"
+#include "testenvironment.h"
+#include "updatetestsupport.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace
+{
+
+constexpr int UpdateTimeoutMs = 60000;
+constexpr char InstallerPath[] = "/content/windows/installers/kestrelhub1.14.run";
+
+QJsonObject dataOf(const QJsonObject &event)
+{
+    return event.value(QLatin1String("data")).toObject();
+}
+
+bool isRequestFor(const QJsonObject &event, const QString &path)
+{
+    return dataOf(event).value(QLatin1String("path")).toString() == path;
+}
+
+} // namespace
+
+// The real client under the automatic update policy: a few seconds after
+// start it reads the stand-in's feed, downloads the newer installer, checks
+// its signature, asks (answered in advance) and starts it with "/silent".
+class TestUpdateEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QByteArray(KH_UPDATE_TEST_SIGNING_KEY).isEmpty())
+            QSKIP("This build trusts a maker's key, so the tests cannot sign installers");
+    }
+
+    void aSignedInstallerIsDownloadedAskedAboutAndStarted_data()
+    {
+        QTest::addColumn<QString>("signature");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("signed by the maker") << "good" << true;
+        QTest::newRow("bad signature: nothing runs") << "bad" << false;
+    }
+    void aSignedInstallerIsDownloadedAskedAboutAndStarted()
+    {
+        QFETCH(QString, signature);
+        QFETCH(bool, runs);
+        QTemporaryDir profile;
+        E2eSession session(profile.path());
+        QVERIFY(startSigningService(session));
+        offerUpdate(session, {{"version", "1.14"}, {"signature", signature}});
+        session.setClientVariable(QLatin1String(MessageBox::AnswersVariable), QStringLiteral("Ok"));
+        QVERIFY(session.startClient());
+
+        const QString home = profile.path() + QLatin1String("/home");
+        const QString runsLog = home + QLatin1String("/kestrelhub-installer-runs.log");
+        const QString folder = home + QLatin1String("/Downloads/KHUpdate");
+        const QString signaturePath = QLatin1String(InstallerPath) + QLatin1String(".sig");
+        QVERIFY(!session
+                     .waitForEvent(QStringLiteral("request"), UpdateTimeoutMs,
+                                   [&](const QJsonObject &event) { return isRequestFor(event, signaturePath); })
+                     .isEmpty());
+        QVERIFY(!requestedPaths(session).filter(QStringLiteral("/content/windows/updates.json")).isEmpty());
+        if (runs) {
+            QTRY_COMPARE_WITH_TIMEOUT(
+                [&] {
+                    QFile log(runsLog);
+                    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+                }(),
+                QByteArray("started\nargument /silent\n"), UpdateTimeoutMs);
+            QVERIFY(QFile::exists(folder + QLatin1String("/kestrelhub1.14.run")));
+        } else {
+            // The rejected download is deleted; once it is gone nothing is left to start.
+            QTRY_VERIFY_WITH_TIMEOUT(QDir(folder).exists() && QDir(folder).entryList(QDir::Files).isEmpty(),
+                                     UpdateTimeoutMs);
+            QVERIFY(!QFile::exists(runsLog));
+        }
+        QCOMPARE(session.client()->state(), QProcess::Running);
+        session.stopClient();
+        QCOMPARE(session.client()->exitStatus(), QProcess::NormalExit);
+    }
+
+    // Under the notify policy the check only reads the appcast and offers
+    // the newer version in the update window; nothing is downloaded.
+    void theNotifyPolicyOffersTheUpdateWindow()
+    {
+        QTemporaryDir profile;
+        E2eSession session(profile.path());
+        QVERIFY(startSigningService(session));
+        offerUpdate(session, {{"version", "1.14"}});
+        {
+            QSettings settings(profile.path() + QLatin1String("/home/.config/kestrelhub/kestrelhub.conf"),
+                               QSettings::IniFormat);
+            settings.setValue(QStringLiteral("softwareupdate/updatepolicy"), 1);
+        }
+        QVERIFY(session.startClient());
+        QVERIFY(session.waitForWindowTitle(QStringLiteral("Kestrelhub-Software Update"), UpdateTimeoutMs));
+        const QStringList paths = requestedPaths(session);
+        QVERIFY(paths.contains(QStringLiteral("/content/windows/570.xml")));
+        QVERIFY(paths.filter(QStringLiteral("/content/windows/installers/")).isEmpty());
+        QVERIFY(paths.filter(QStringLiteral("updates.json")).isEmpty());
+        session.stopClient();
+        QCOMPARE(session.client()->exitStatus(), QProcess::NormalExit);
+    }
+};
+
+KH_TEST_MAIN(TestUpdateEndToEnd)
+#include "tst_update_e2e.moc"
