@@ -11,6 +11,7 @@ class MainWindow;
 class QLocalServer;
 class QNetworkCookieJar;
 class QWebEngineProfile;
+class ScreenCapture;
 
 // The application object: start-up, the single-instance guard, and the hub
 // through which every part reaches the main window and the shared services.
@@ -38,7 +39,9 @@ public:
     // Re-applies fonts (and, later, hot keys) from the settings. mode 1 is the
     // delayed start-up step; 0 comes from the preferences.
     void loadSettings(int mode);
+    // Freezes every screen for a capture; does nothing while one runs.
     void startScreenCapture();
+    ScreenCapture *screenCapture() const { return m_screenCapture; }
     // Brings the main window forward and lets the web app open the message.
     void gotoMessage(const QString &id);
 
@@ -46,6 +49,7 @@ public slots:
     MainWindow *newMainWindow();
     void excuteJavaScript(const QString &code);
     void loadUrl();
+    void launchScreenshot();
     void delayLoad();
     void createTable();
     void AddCookie(const QNetworkCookie &cookie);
@@ -58,6 +62,7 @@ public slots:
 
 private slots:
     void newLocalSocketConnection();
+    void pasteScreenShot(const QPixmap &pixmap);
 
 private:
     void setupSingleInstance();
@@ -71,6 +76,7 @@ private:
     QLocalServer *m_localServer = nullptr;
     QList<QPointer<MainWindow>> m_mainWindows;
     QSqlDatabase m_database;
+    ScreenCapture *m_screenCapture = nullptr;
 };
 
 #define khApp (WebApplication::instance())

@@ -66,11 +66,18 @@ void ScreenCapture::start()
         return;
     }
 
+    // Every screen is read before any capture window covers one.
+    const QList<shootwidget *> live = windows();
+    QList<QPixmap> pictures;
+    for (shootwidget *window : live) {
+        QScreen *screen = window->captureScreen();
+        pictures << (screen ? screen->grabWindow(0) : QPixmap());
+    }
     bool shown = false;
-    for (shootwidget *window : windows()) {
-        if (QScreen *screen = window->captureScreen())
-            window->setGeometry(screen->geometry());
-        shown = window->beginCapture() || shown;
+    for (int i = 0; i < live.size(); ++i) {
+        if (QScreen *screen = live.at(i)->captureScreen())
+            live.at(i)->setGeometry(screen->geometry());
+        shown = live.at(i)->beginCapture(pictures.at(i)) || shown;
     }
     if (!shown) {
         qWarning("Screen capture: no screen could be read");
