@@ -153,4 +153,22 @@ QRect selectionBounds(const QRect &selection)
     return frame.united(sizeLabelRect(selection));
 }
 
+QRegion selectionDecorations(const QRect &selection)
+{
+    if (selection.isNull())
+        return {};
+    // Handles reach 4 pixels into the selection.
+    constexpr int inset = HandleSize - HandleOffset + 1;
+    QRegion decorations(QRect(selection.x() - HandleOffset - 1, selection.y() - HandleOffset - 1,
+                              selection.width() + HandleOffset + HandleSize + 2,
+                              selection.height() + HandleOffset + HandleSize + 2));
+    decorations -= QRegion(selection.adjusted(inset, inset, -inset, -inset));
+    return decorations + sizeLabelRect(selection);
+}
+
+QRegion selectionChange(const QRect &from, const QRect &to)
+{
+    return (QRegion(from) ^ QRegion(to)) + selectionDecorations(from) + selectionDecorations(to);
+}
+
 } // namespace CaptureGeometry

@@ -62,8 +62,14 @@ QRect imageRect(const QRect &selection, int pixelRatio);
 
 Qt::CursorShape hoverCursor(bool hasSelection, bool drawingEnabled, bool insideSelection, int handle);
 
-// Everything painted for a selection beyond its inside: border, handles,
-// label. What must be repainted when it changes from one to the other.
+// Everything painted for a selection: its inside, border, handles, label.
 QRect selectionBounds(const QRect &selection);
+// What is painted for a selection besides the picture: the border and the
+// handles along its edges, and the size label.
+QRegion selectionDecorations(const QRect &selection);
+// The pixels that change when the selection goes from one rectangle to
+// another, as long as its inside shows the picture where it lies: where a
+// pixel turns dimmed or undimmed, and both selections' decorations.
+QRegion selectionChange(const QRect &from, const QRect &to);
 
 } // namespace CaptureGeometry

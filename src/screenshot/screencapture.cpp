@@ -75,8 +75,6 @@ void ScreenCapture::start()
     }
     bool shown = false;
     for (int i = 0; i < live.size(); ++i) {
-        if (QScreen *screen = live.at(i)->captureScreen())
-            live.at(i)->setGeometry(screen->geometry());
         shown = live.at(i)->beginCapture(pictures.at(i)) || shown;
     }
     if (!shown) {
@@ -101,7 +99,6 @@ void ScreenCapture::showWithPictures(const QImage &desktop)
         const QRect part = ScreenshotPortal::screenPart(desktopGeometry, desktop.size(), screen->geometry());
         QPixmap picture = QPixmap::fromImage(desktop.copy(part));
         picture.setDevicePixelRatio(qreal(part.width()) / qMax(1, screen->geometry().width()));
-        window->setGeometry(screen->geometry());
         shown = window->beginCapture(picture) || shown;
     }
     if (!shown)
@@ -122,6 +119,6 @@ void ScreenCapture::portalFailed(const QString &reason)
 void ScreenCapture::cancel()
 {
     for (shootwidget *window : windows())
-        window->hide();
+        window->endCapture();
     m_capturing = false;
 }

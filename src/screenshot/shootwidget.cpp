@@ -8,9 +8,13 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QtMath>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QWindow>
 
 using namespace CaptureGeometry;
 
@@ -111,11 +115,22 @@ bool shootwidget::beginCapture(const QPixmap &screenImage)
     m_form.drawwidget->hide();
     m_grabbed = screenImage;
     reset();
+    winId(); // a window ended before has no native window
+    if (QWindow *handle = windowHandle())
+        handle->setScreen(m_screen);
+    setGeometry(m_screen->geometry());
     showFullScreen();
     raise();
     activateWindow();
     update();
     return true;
+}
+
+void shootwidget::endCapture()
+{
+    hide();
+    releaseImages();
+    destroy();
 }
 
 void shootwidget::reset()
@@ -132,7 +147,8 @@ void shootwidget::reset()
     m_tool = NoTool;
     m_drawEnabled = false;
     m_snapshots.clear();
-    pushSnapshot(m_grabbed.copy());
+    // Shared with the grabbed picture until the first shape is drawn on a copy.
+    pushSnapshot(m_grabbed);
     setCursor(Qt::CrossCursor);
 }
 
@@ -199,17 +215,47 @@ QRect shootwidget::gestureSelection() const
     }
 }
 
-QRect shootwidget::shapeBounds() const
+QRegion shootwidget::shapeRegion() const
 {
     if (!drawingInProgress())
         return {};
-    const int margin = m_penWidth + 1;
-    return spanRect(m_start, m_current).adjusted(-margin, -margin, margin + 1, margin + 1);
+    // A rectangle or an ellipse changes only along its outline.
+    const int margin = m_penWidth + 2;
+    const QRect box = spanRect(m_start, m_current);
+    const QRegion outer(box.adjusted(-margin, -margin, margin, margin));
+    switch (m_tool) {
+    case RectangleTool:
+        return outer - QRegion(box.adjusted(margin, margin, -margin, -margin));
+    case EllipseTool: {
+        // The largest rectangle inside an ellipse is its box shrunk by 1/sqrt(2).
+        const int dx = qCeil(box.width() * (1 - M_SQRT1_2) / 2) + margin;
+        const int dy = qCeil(box.height() * (1 - M_SQRT1_2) / 2) + margin;
+        return outer - QRegion(box.adjusted(dx, dy, -dx, -dy));
+    }
+    case LineTool: {
+        QPainterPath line(m_start);
+        line.lineTo(m_current);
+        QPainterPathStroker stroker;
+        stroker.setWidth(2 * margin);
+        stroker.setCapStyle(Qt::SquareCap);
+        return QRegion(stroker.createStroke(line).toFillPolygon().toPolygon(), Qt::WindingFill);
+    }
+    default:
+        return outer;
+    }
 }
 
-QRect shootwidget::paintedBounds() const
+// Repaints what a step of a gesture changed, not the whole screen: at
+// 3840 x 2160 a full repaint misses the frame.
+void shootwidget::updateChange(const QRect &oldSelection, const QRegion &oldShape)
 {
-    return selectionBounds(m_selection).united(shapeBounds());
+    QRegion changed = oldShape + shapeRegion();
+    const QPixmap current = currentImage();
+    if (!current.isNull() && qFuzzyCompare(current.devicePixelRatio(), qreal(m_pixelRatio)))
+        changed += selectionChange(oldSelection, m_selection);
+    else // the inside is drawn scaled, so all of it changes when it moves
+        changed += QRegion(selectionBounds(oldSelection)) + selectionBounds(m_selection);
+    update(changed);
 }
 
 void shootwidget::drawShape(QPainter &painter) const
@@ -297,7 +343,8 @@ void shootwidget::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_buttonDown && m_form.toolswidget->isVisible() && m_tool == NoTool)
         m_form.toolswidget->hide();
-    const QRect before = paintedBounds();
+    const QRect oldSelection = m_selection;
+    const QRegion oldShape = shapeRegion();
     m_current = event->pos();
     if (!m_buttonDown) {
         setHoverCursor(m_current);
@@ -307,7 +354,7 @@ void shootwidget::mouseMoveEvent(QMouseEvent *event)
         m_selection = gestureSelection();
         m_handles = handleRects(m_selection);
     }
-    update(before.united(paintedBounds()));
+    updateChange(oldSelection, oldShape);
 }
 
 void shootwidget::mouseReleaseEvent(QMouseEvent *event)
@@ -325,7 +372,8 @@ void shootwidget::mouseReleaseEvent(QMouseEvent *event)
         return;
 
     m_buttonDown = false;
-    const QRect before = paintedBounds();
+    const QRect oldSelection = m_selection;
+    const QRegion oldShape = shapeRegion();
     m_current = event->pos();
     switch (m_mode) {
     case Selecting:
@@ -333,7 +381,7 @@ void shootwidget::mouseReleaseEvent(QMouseEvent *event)
     case Resizing:
         m_selection = gestureSelection();
         m_handles = handleRects(m_selection);
-        update(before.united(paintedBounds()));
+        updateChange(oldSelection, oldShape);
         break;
     case Drawing:
         if (cursor().shape() == Qt::CrossCursor) {

@@ -31,6 +31,10 @@ public:
     // The same with a picture taken elsewhere (the desktop portal).
     bool beginCapture(const QPixmap &screenImage);
 
+    // Hides the window and lets go of everything a capture holds: the
+    // pictures, and the native window with its screen-sized back buffer.
+    void endCapture();
+
     QScreen *captureScreen() const { return m_screen; }
     QRect selection() const { return m_selection; }
     int mode() const { return m_mode; }
@@ -72,8 +76,8 @@ private:
     void placeToolBar();
     void setHoverCursor(const QPoint &pos);
     QRect gestureSelection() const;
-    QRect shapeBounds() const;
-    QRect paintedBounds() const;
+    QRegion shapeRegion() const;
+    void updateChange(const QRect &oldSelection, const QRegion &oldShape);
     bool drawingInProgress() const;
     void drawShape(QPainter &painter) const;
     void pushSnapshot(const QPixmap &image);

@@ -198,6 +198,31 @@ private slots:
         QCOMPARE(CaptureGeometry::imageRect(QRect(10, 20, 30, 40), ratio), expected);
     }
 
+    void selectionChange_data()
+    {
+        QTest::addColumn<QPoint>("pixel");
+        QTest::addColumn<bool>("changes");
+        // (100, 100) 200 x 100 moved 10 to the right.
+        QTest::newRow("inside both, away from the edges") << QPoint(150, 150) << false;
+        QTest::newRow("left behind") << QPoint(105, 150) << true;
+        QTest::newRow("newly covered") << QPoint(305, 150) << true;
+        QTest::newRow("old left border") << QPoint(99, 150) << true;
+        QTest::newRow("handle reaching inside") << QPoint(113, 103) << true;
+        QTest::newRow("old label") << QPoint(110, 70) << true;
+        QTest::newRow("new label's right end") << QPoint(173, 70) << true;
+        QTest::newRow("new bottom-right handle's far corner") << QPoint(313, 203) << true;
+        QTest::newRow("far away") << QPoint(800, 800) << false;
+        QTest::newRow("above the labels") << QPoint(150, 60) << false;
+    }
+
+    void selectionChange()
+    {
+        QFETCH(QPoint, pixel);
+        QFETCH(bool, changes);
+        QCOMPARE(CaptureGeometry::selectionChange(QRect(100, 100, 200, 100), QRect(110, 100, 200, 100)).contains(pixel),
+                 changes);
+    }
+
     void screenPart_data()
     {
         QTest::addColumn<QRect>("desktop");

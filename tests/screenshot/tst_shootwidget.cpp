@@ -44,6 +44,17 @@ void move(QWidget *widget, const QPoint &pos, Qt::MouseButtons buttons)
     QApplication::sendEvent(widget, &event);
 }
 
+// What the display shows of the window equals a full repaint of it: the
+// partial repaints during gestures left nothing stale behind.
+bool displayMatchesFullRepaint(QWidget *window)
+{
+    QImage full = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage shown = screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    full.setDevicePixelRatio(1);
+    shown.setDevicePixelRatio(1);
+    return full == shown;
+}
+
 void drag(QWidget *widget, const QPoint &from, const QPoint &to)
 {
     move(widget, from, Qt::NoButton);
@@ -182,6 +193,7 @@ private slots:
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(200, 170));
         QCOMPARE(window->selection(), QRect(150, 120, 200, 150));
         QVERIFY(window->form().toolswidget->isVisible());
+        QTRY_VERIFY(displayMatchesFullRepaint(window));
 
         // The left-middle handle, dragged across the right edge: normalised.
         drag(window, QPoint(149, 195), QPoint(390, 0));
@@ -229,8 +241,14 @@ private slots:
         move(window, QPoint(600, 600), Qt::NoButton);
         QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
         move(window, QPoint(150, 150), Qt::NoButton);
-        drag(window, QPoint(150, 150), QPoint(250, 200));
+        // Half-way through the stroke, and after it.
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(150, 150));
+        move(window, QPoint(320, 260), Qt::LeftButton);
+        move(window, QPoint(250, 200), Qt::LeftButton);
+        QTRY_VERIFY(displayMatchesFullRepaint(window));
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(250, 200));
         QCOMPARE(window->snapshotCount(), 2);
+        QTRY_VERIFY(displayMatchesFullRepaint(window));
         const qreal ratio = window->currentImage().devicePixelRatio();
         QVERIFY(redStroke(window->currentImage().toImage().pixel(onStroke * ratio)));
         QCOMPARE(window->selection(), QRect(100, 100, 300, 200)); // drawing leaves the selection alone
