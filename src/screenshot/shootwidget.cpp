@@ -201,15 +201,22 @@ bool shootwidget::drawingInProgress() const
     return m_mode == Drawing && cursor().shape() == Qt::CrossCursor;
 }
 
+// The pointer leaves the window when dragged onto another screen; a
+// selection beyond this one would show nothing there.
+QPoint shootwidget::onScreen(const QPoint &point) const
+{
+    return {qBound(0, point.x(), m_screenSize.width()), qBound(0, point.y(), m_screenSize.height())};
+}
+
 QRect shootwidget::gestureSelection() const
 {
     switch (m_mode) {
     case Selecting:
-        return spanRect(m_start, m_current);
+        return spanRect(m_start, onScreen(m_current));
     case Moving:
         return movedSelection(m_savedSelection, m_current - m_start, m_screenSize);
     case Resizing:
-        return resizedSelection(m_savedSelection, m_handle, m_current);
+        return resizedSelection(m_savedSelection, m_handle, onScreen(m_current));
     default:
         return m_selection;
     }

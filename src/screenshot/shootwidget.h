@@ -76,6 +76,7 @@ private:
     void placeToolBar();
     void setHoverCursor(const QPoint &pos);
     QRect gestureSelection() const;
+    QPoint onScreen(const QPoint &point) const;
     QRegion shapeRegion() const;
     void updateChange(const QRect &oldSelection, const QRegion &oldShape);
     bool drawingInProgress() const;

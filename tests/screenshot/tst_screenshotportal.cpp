@@ -41,6 +41,16 @@ public:
     bool answers = true;
     int calls = 0;
     QVariantMap lastOptions;
+    QString lastPath;
+
+    // The answer to the last call, sent on `bus` (the portal's own, or another).
+    void answer(QDBusConnection bus) const
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(lastPath, QStringLiteral("org.freedesktop.portal.Request"),
+                                                         QStringLiteral("Response"));
+        signal << response << QVariantMap{{QStringLiteral("uri"), uri}};
+        bus.send(signal);
+    }
 
 public slots:
     QDBusObjectPath Screenshot(const QString &parentWindow, const QVariantMap &options, const QDBusMessage &message)
@@ -51,14 +61,9 @@ public slots:
         const QString sender = message.service().mid(1).replace(QLatin1Char('.'), QLatin1Char('_'));
         const QString path = QLatin1String(PortalPath) + QLatin1String("/request/") + sender + QLatin1Char('/') +
                              options.value(QStringLiteral("handle_token")).toString();
-        if (answers) {
-            QTimer::singleShot(0, this, [this, path] {
-                QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Request"),
-                                                                 QStringLiteral("Response"));
-                signal << response << QVariantMap{{QStringLiteral("uri"), uri}};
-                m_bus.send(signal);
-            });
-        }
+        lastPath = path;
+        if (answers)
+            QTimer::singleShot(0, this, [this] { answer(m_bus); });
         return QDBusObjectPath(path);
     }
 
@@ -178,6 +183,39 @@ private slots:
         QCOMPARE(finished.first().first().value<QPixmap>().size(), QSize(60, 40) * window->pixelRatio());
         QVERIFY(!capture.isCapturing());
         QVERIFY(!window->isVisible());
+    }
+
+    // Another program on the bus answers first, on the same request path:
+    // only the portal's own answer counts.
+    void onlyThePortalMayAnswer()
+    {
+        QVERIFY(m_portal);
+        const QString genuine = m_folder.filePath(QStringLiteral("desktop.png"));
+        const QString forged = m_folder.filePath(QStringLiteral("forged.png"));
+        QImage forgedPicture(desktopPicture().size(), QImage::Format_RGB32);
+        forgedPicture.fill(Qt::magenta);
+        QVERIFY(forgedPicture.save(forged));
+
+        m_portal->answers = false;
+        m_portal->calls = 0;
+        ScreenCapture capture(ScreenCapture::Source::Portal, clientBus());
+        capture.start();
+        QTRY_COMPARE(m_portal->calls, 1);
+
+        QDBusConnection intruder = QDBusConnection::connectToBus(m_address, QStringLiteral("intruder"));
+        QVERIFY(intruder.isConnected());
+        m_portal->response = 0;
+        m_portal->uri = QUrl::fromLocalFile(forged).toString();
+        m_portal->answer(intruder);
+        m_portal->uri = QUrl::fromLocalFile(genuine).toString();
+        m_portal->answer(QDBusConnection(QStringLiteral("portal")));
+        m_portal->answers = true;
+
+        shootwidget *window = capture.windows().first();
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->grabbedImage().toImage().pixel(10, 10), desktopPicture().pixel(10, 10));
+        capture.cancel();
+        QDBusConnection::disconnectFromBus(QStringLiteral("intruder"));
     }
 
     void refusedOrUnreadableAnswerEndsTheCapture_data()

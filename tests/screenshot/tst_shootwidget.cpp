@@ -210,6 +210,16 @@ private slots:
              QPoint(-2000, screenSize.height() - 20));
         QCOMPARE(window->selection(), QRect(0, screenSize.height() - 150, 40, 150));
         QCOMPARE(window->form().toolswidget->x(), 0);
+
+        // A handle or a new selection dragged off the screen stops at its edge.
+        const QPoint topRight(41, screenSize.height() - 152);
+        drag(window, topRight, QPoint(screenSize.width() + 300, -300));
+        QCOMPARE(window->selection(), QRect(0, 0, screenSize.width(), screenSize.height()));
+        QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, QPoint(-10, -10));
+        QVERIFY(window->selection().isNull());
+        drag(window, QPoint(100, 100), QPoint(-50, screenSize.height() + 300));
+        QCOMPARE(window->selection(), QRect(0, 100, 100, screenSize.height() - 100));
+        QTRY_VERIFY(displayMatchesFullRepaint(window));
     }
 
     void drawAndUndo_data()
