@@ -10,11 +10,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
-#include <QtMath>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QWindow>
+#include <QtMath>
 
 using namespace CaptureGeometry;
 
@@ -130,7 +131,11 @@ void shootwidget::endCapture()
 {
     hide();
     releaseImages();
-    destroy();
+    // Later: the capture usually ends inside an event of this very window.
+    QTimer::singleShot(0, this, [this] {
+        if (isHidden())
+            destroy();
+    });
 }
 
 void shootwidget::reset()
