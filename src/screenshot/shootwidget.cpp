@@ -257,11 +257,24 @@ QRegion shootwidget::shapeRegion() const
     }
 }
 
+// The label grows when its text is wider than the usual 64 pixels, so
+// that four-digit sizes stay readable.
+QRect shootwidget::labelRect(const QRect &selection)
+{
+    const int textWidth = fontMetrics().horizontalAdvance(sizeLabelText(selection.size())) + 4;
+    m_labelSize.setWidth(qMax(SizeLabelSize.width(), textWidth));
+    return QRect(sizeLabelRect(selection).topLeft(), m_labelSize);
+}
+
 // Repaints what a step of a gesture changed, not the whole screen: at
 // 3840 x 2160 a full repaint misses the frame.
 void shootwidget::updateChange(const QRect &oldSelection, const QRegion &oldShape)
 {
     QRegion changed = oldShape + shapeRegion();
+    if (!oldSelection.isNull())
+        changed += labelRect(oldSelection);
+    if (!m_selection.isNull())
+        changed += labelRect(m_selection);
     const QPixmap current = currentImage();
     if (!current.isNull() && qFuzzyCompare(current.devicePixelRatio(), qreal(m_pixelRatio)))
         changed += selectionChange(oldSelection, m_selection);
@@ -306,7 +319,7 @@ void shootwidget::paintEvent(QPaintEvent *)
         for (const QRect &handle : m_handles)
             painter.fillRect(handle, HandleColour);
 
-        const QRect label(sizeLabelRect(m_selection).topLeft(), m_labelSize);
+        const QRect label = labelRect(m_selection);
         painter.fillRect(label, Qt::black);
         painter.setPen(Qt::white);
         painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, sizeLabelText(m_selection.size()));

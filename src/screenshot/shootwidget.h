@@ -78,6 +78,7 @@ private:
     QRect gestureSelection() const;
     QPoint onScreen(const QPoint &point) const;
     QRegion shapeRegion() const;
+    QRect labelRect(const QRect &selection);
     void updateChange(const QRect &oldSelection, const QRegion &oldShape);
     bool drawingInProgress() const;
     void drawShape(QPainter &painter) const;

@@ -215,10 +215,20 @@ private slots:
         const QPoint topRight(41, screenSize.height() - 152);
         drag(window, topRight, QPoint(screenSize.width() + 300, -300));
         QCOMPARE(window->selection(), QRect(0, 0, screenSize.width(), screenSize.height()));
+        QTRY_VERIFY(displayMatchesFullRepaint(window));
         QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, QPoint(-10, -10));
         QVERIFY(window->selection().isNull());
+        QTRY_VERIFY(displayMatchesFullRepaint(window));
         drag(window, QPoint(100, 100), QPoint(-50, screenSize.height() + 300));
         QCOMPARE(window->selection(), QRect(0, 100, 100, screenSize.height() - 100));
+        QTRY_VERIFY(displayMatchesFullRepaint(window));
+
+        // A four-digit size widens the label; moved, it leaves nothing behind.
+        QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, QPoint(500, 50));
+        drag(window, QPoint(150, 200), QPoint(1150, 400));
+        QTRY_VERIFY(displayMatchesFullRepaint(window)); // the reset's full repaint is done
+        drag(window, QPoint(600, 300), QPoint(550, 300));
+        QCOMPARE(window->selection(), QRect(100, 200, 1000, 200));
         QTRY_VERIFY(displayMatchesFullRepaint(window));
     }
 
