@@ -20,7 +20,17 @@ ScreenCapture::~ScreenCapture()
 
 ScreenCapture::Source ScreenCapture::defaultSource()
 {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? Source::Portal : Source::Screen;
+    return sourceFor(QGuiApplication::platformName(), qEnvironmentVariable("XDG_SESSION_TYPE"),
+                     qEnvironmentVariable("WAYLAND_DISPLAY"));
+}
+
+ScreenCapture::Source ScreenCapture::sourceFor(const QString &platformName, const QString &sessionType,
+                                               const QString &waylandDisplay)
+{
+    const bool wayland = platformName.startsWith(QLatin1String("wayland")) ||
+                         sessionType.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0 ||
+                         !waylandDisplay.isEmpty();
+    return wayland ? Source::Portal : Source::Screen;
 }
 
 QList<shootwidget *> ScreenCapture::windows() const

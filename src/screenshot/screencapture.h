@@ -24,8 +24,10 @@ public:
     ScreenCapture(Source source, const QDBusConnection &bus, QObject *parent = nullptr);
     ~ScreenCapture() override;
 
-    // The source this session can use.
+    // The source this session can use: in a Wayland session (also for a
+    // program running through XWayland) only the portal sees other windows.
     static Source defaultSource();
+    static Source sourceFor(const QString &platformName, const QString &sessionType, const QString &waylandDisplay);
 
     // Starts a capture on every screen; does nothing while one runs.
     void start();

@@ -51,6 +51,9 @@ private slots:
         TestEnvironment profile;
         E2eSession session(profile.root());
         QVERIFY(session.startService());
+        // The X11 path, also when the tests run inside a Wayland desktop.
+        session.setClientVariable(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
+        session.setClientVariable(QStringLiteral("WAYLAND_DISPLAY"), QString());
         QVERIFY(session.startClient());
         QVERIFY2(!session
                       .waitForEvent(

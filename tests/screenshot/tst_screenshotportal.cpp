@@ -118,7 +118,43 @@ private slots:
         m_daemon.waitForFinished();
     }
 
-    // Runs first: nothing serves the portal yet.
+    void sourceBySession_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("sessionType");
+        QTest::addColumn<QString>("waylandDisplay");
+        QTest::addColumn<bool>("portal");
+        QTest::newRow("X11 session") << "xcb"
+                                     << "x11"
+                                     << "" << false;
+        QTest::newRow("no session type") << "xcb"
+                                         << ""
+                                         << "" << false;
+        QTest::newRow("Wayland platform") << "wayland"
+                                          << "wayland"
+                                          << "wayland-0" << true;
+        QTest::newRow("Wayland EGL platform") << "wayland-egl"
+                                              << ""
+                                              << "" << true;
+        QTest::newRow("XWayland, by session type") << "xcb"
+                                                   << "Wayland"
+                                                   << "" << true;
+        QTest::newRow("XWayland, by display") << "xcb"
+                                              << ""
+                                              << "wayland-1" << true;
+    }
+
+    void sourceBySession()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, sessionType);
+        QFETCH(QString, waylandDisplay);
+        QFETCH(bool, portal);
+        QCOMPARE(ScreenCapture::sourceFor(platform, sessionType, waylandDisplay) == ScreenCapture::Source::Portal,
+                 portal);
+    }
+
+    // Before the stand-in portal comes up: nothing serves the portal yet.
     void withoutPortalTheCaptureEndsAndIsLoggedOnce()
     {
         ScreenCapture capture(ScreenCapture::Source::Portal, clientBus());
