@@ -132,6 +132,18 @@ private slots:
         QVERIFY(window.currentImage().isNull());
     }
 
+    // A screen unplugged since the windows were built leaves its window
+    // without a screen: it stays hidden and the others go on.
+    void screenGoneLeavesTheWindowHidden()
+    {
+        shootwidget window(nullptr);
+        QVERIFY(!window.beginCapture());
+        QVERIFY(!window.beginCapture(patternPicture()));
+        QVERIFY(!window.isVisible());
+        window.shootScreen();
+        window.endCapture();
+    }
+
     void ratioIsTruncated()
     {
         shootwidget window(screen());
