@@ -102,6 +102,17 @@ private slots:
         QCOMPARE(dataOf(pasted).value(QLatin1String("width")).toInt(), int(selection.width() * int(ratio)));
         QCOMPARE(dataOf(pasted).value(QLatin1String("height")).toInt(), int(selection.height() * int(ratio)));
         QTRY_VERIFY_WITH_TIMEOUT(!session.clientWindowTitles().contains(QLatin1String(CaptureTitle)), 5000);
+
+        // The next capture starts again; Escape ends it and pastes nothing.
+        QVERIFY(dataOf(queueAction(session, {{"action", "click"}, {"selector", "#screenshot-button"}}))
+                    .value(QLatin1String("ok"))
+                    .toBool());
+        QVERIFY2(session.waitForWindowTitle(QLatin1String(CaptureTitle), 10000), "the second capture did not start");
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), number(middle.x()), number(middle.y()),
+                         QStringLiteral("key"), QStringLiteral("Escape")}));
+        QTRY_VERIFY_WITH_TIMEOUT(!session.clientWindowTitles().contains(QLatin1String(CaptureTitle)), 5000);
+        for (const QJsonValue &event : session.events())
+            QVERIFY(event.toObject().value(QLatin1String("type")).toString() != QLatin1String("pastedImage"));
     }
 };
 
