@@ -9,9 +9,9 @@
 #include "downloads/downloadmanager.h"
 #include "network/proxysettings.h"
 #include "notify/popup.h"
+#include "screenshot/screencapture.h"
 #include "settings/buildconfig.h"
 #include "settings/endpoints.h"
-#include "screenshot/screencapture.h"
 #include "settings/settings.h"
 #include "shell/mainwindow.h"
 #include "shell/popmanager.h"
@@ -357,8 +357,7 @@ void WebApplication::launchScreenshot()
 void WebApplication::startScreenCapture()
 {
     if (!m_screenCapture) {
-        m_screenCapture =
-            new ScreenCapture(ScreenCapture::defaultSource(), QDBusConnection::sessionBus(), this);
+        m_screenCapture = new ScreenCapture(ScreenCapture::defaultSource(), QDBusConnection::sessionBus(), this);
         connect(m_screenCapture, &ScreenCapture::finished, this, &WebApplication::pasteScreenShot);
     }
     m_screenCapture->start();
