@@ -69,6 +69,7 @@ void ScreenCapture::start()
     if (m_source == Source::Portal) {
         if (!m_portal) {
             m_portal = new ScreenshotPortal(m_bus, this);
+            m_portal->setTimeout(m_portalTimeoutMs);
             connect(m_portal, &ScreenshotPortal::finished, this, &ScreenCapture::showWithPictures);
             connect(m_portal, &ScreenshotPortal::failed, this, &ScreenCapture::portalFailed);
         }
@@ -84,13 +85,19 @@ void ScreenCapture::start()
         pictures << (screen ? screen->grabWindow(0) : QPixmap());
     }
     bool shown = false;
-    for (int i = 0; i < live.size(); ++i) {
+    for (int i = 0; i < live.size(); ++i)
         shown = live.at(i)->beginCapture(pictures.at(i)) || shown;
-    }
     if (!shown) {
         qWarning("Screen capture: no screen could be read");
         cancel();
     }
+}
+
+void ScreenCapture::setPortalTimeout(int milliseconds)
+{
+    m_portalTimeoutMs = milliseconds;
+    if (m_portal)
+        m_portal->setTimeout(milliseconds);
 }
 
 void ScreenCapture::showWithPictures(const QImage &desktop)

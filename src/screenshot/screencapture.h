@@ -1,12 +1,13 @@
 #pragma once
 
+#include "screenshot/screenshotportal.h"
+
 #include <QDBusConnection>
 #include <QList>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
 
-class ScreenshotPortal;
 class shootwidget;
 
 // The capture across every screen: one capture window per screen, built on
@@ -33,6 +34,8 @@ public:
     void start();
     bool isCapturing() const { return m_capturing; }
     QList<shootwidget *> windows() const;
+    // How long the portal may take to answer before the capture ends.
+    void setPortalTimeout(int milliseconds);
 
 signals:
     // The selected picture, when the user finished.
@@ -52,4 +55,5 @@ private:
     bool m_capturing = false;
     QList<QPointer<shootwidget>> m_windows;
     ScreenshotPortal *m_portal = nullptr;
+    int m_portalTimeoutMs = ScreenshotPortal::DefaultTimeoutMs;
 };

@@ -29,7 +29,13 @@ QString expectedRequestPath(const QDBusConnection &bus, const QString &token)
 
 } // namespace
 
-ScreenshotPortal::ScreenshotPortal(const QDBusConnection &bus, QObject *parent) : QObject(parent), m_bus(bus) {}
+ScreenshotPortal::ScreenshotPortal(const QDBusConnection &bus, QObject *parent) : QObject(parent), m_bus(bus)
+{
+    // A portal that never answers must not keep the capture from ending.
+    m_timeout.setSingleShot(true);
+    m_timeout.setInterval(DefaultTimeoutMs);
+    connect(&m_timeout, &QTimer::timeout, this, [this] { fail(QStringLiteral("no answer in time")); });
+}
 
 void ScreenshotPortal::request()
 {
@@ -41,6 +47,7 @@ void ScreenshotPortal::request()
     }
     const QString token = QStringLiteral("kestrelhub%1_%2").arg(QCoreApplication::applicationPid()).arg(++m_serial);
     listenOn(expectedRequestPath(m_bus, token));
+    m_timeout.start();
 
     QDBusMessage call =
         QDBusMessage::createMethodCall(QLatin1String(PortalService), QLatin1String(PortalPath),
@@ -90,6 +97,7 @@ void ScreenshotPortal::handleResponse(uint response, const QVariantMap &results)
 {
     if (!isBusy())
         return;
+    m_timeout.stop();
     stopListening();
     if (response != 0) {
         fail(response == 1 ? QStringLiteral("cancelled") : QStringLiteral("refused (%1)").arg(response));
@@ -111,6 +119,7 @@ void ScreenshotPortal::handleResponse(uint response, const QVariantMap &results)
 
 void ScreenshotPortal::fail(const QString &reason)
 {
+    m_timeout.stop();
     stopListening();
     emit failed(reason);
 }

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QImage>
 #include <QObject>
+#include <QTimer>
 
 class QDBusPendingCallWatcher;
 
@@ -14,7 +15,12 @@ class ScreenshotPortal : public QObject
     Q_OBJECT
 
 public:
+    // Long enough for the desktop to ask the user's permission once.
+    static constexpr int DefaultTimeoutMs = 120000;
+
     explicit ScreenshotPortal(const QDBusConnection &bus, QObject *parent = nullptr);
+    // An answer later than this ends the request as failed.
+    void setTimeout(int milliseconds) { m_timeout.setInterval(milliseconds); }
 
     // Asks for one picture; `finished` or `failed` follows, once.
     void request();
@@ -39,4 +45,5 @@ private:
     QDBusConnection m_bus;
     QString m_requestPath;
     int m_serial = 0;
+    QTimer m_timeout;
 };

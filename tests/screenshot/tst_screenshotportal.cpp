@@ -254,6 +254,28 @@ private slots:
         QDBusConnection::disconnectFromBus(QStringLiteral("intruder"));
     }
 
+    // A portal that takes the call but never answers: the capture ends
+    // when the wait is over, and a late answer changes nothing.
+    void silentPortalEndsTheCapture()
+    {
+        QVERIFY(m_portal);
+        m_portal->answers = false;
+        m_portal->calls = 0;
+        ScreenCapture capture(ScreenCapture::Source::Portal, clientBus());
+        capture.setPortalTimeout(300);
+        capture.start();
+        QTRY_COMPARE(m_portal->calls, 1);
+        QTRY_VERIFY(!capture.isCapturing());
+
+        m_portal->response = 0;
+        m_portal->uri = QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("desktop.png"))).toString();
+        m_portal->answer(QDBusConnection(QStringLiteral("portal")));
+        m_portal->answers = true;
+        capture.start(); // the next request is answered as usual
+        QTRY_VERIFY(capture.isCapturing() && capture.windows().first()->isVisible());
+        capture.cancel();
+    }
+
     void refusedOrUnreadableAnswerEndsTheCapture_data()
     {
         QTest::addColumn<uint>("response");
