@@ -1031,4 +1031,58 @@ Do you want to reload the page ?</source>
         <translation>设置选项</translation>
     </message>
 </context>
+<context>
+    <name>screenshot</name>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Rectangle</source>
+        <translation>矩形</translation>
+    </message>
+    <message>
+        <source>Ellipse</source>
+        <translation>椭圆</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>直线</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>大小：</translation>
+    </message>
+</context>
+<context>
+    <name>shootwidget</name>
+    <message>
+        <source>KHScreenshot</source>
+        <translation>KH截图</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>另存为</translation>
+    </message>
+    <message>
+        <source>Screen Capture</source>
+        <translation>屏幕截图</translation>
+    </message>
+    <message>
+        <source>Save Error</source>
+        <translation>保存错误</translation>
+    </message>
+    <message>
+        <source>The image could not be saved to &quot;%1&quot;.</source>
+        <translation>无法将图片保存到“%1”。</translation>
+    </message>
+</context>
 </TS>

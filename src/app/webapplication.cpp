@@ -15,6 +15,7 @@
 #include "passwords/autofill.h"
 #include "passwords/autofillscripts.h"
 #include "preferences/preferences.h"
+#include "screenshot/screencapture.h"
 #include "settings/buildconfig.h"
 #include "settings/endpoints.h"
 #include "settings/settings.h"
@@ -24,6 +25,8 @@
 #include "update/appcastupdater.h"
 #include "update/feedupdater.h"
 
+#include <QClipboard>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -80,6 +83,8 @@ WebApplication::~WebApplication()
 {
     QThreadPool::globalInstance()->waitForDone();
     Popup::deleteAll();
+    delete m_screenCapture;
+    m_screenCapture = nullptr;
     for (const QPointer<MainWindow> &window : qAsConst(m_mainWindows))
         delete window.data();
     m_mainWindows.clear();
@@ -432,9 +437,27 @@ void WebApplication::loadQuickAction()
     // Registers the quick-action hot key once global hot keys exist.
 }
 
+void WebApplication::launchScreenshot()
+{
+    // Captures start through startScreenCapture().
+}
+
 void WebApplication::startScreenCapture()
 {
-    // Starts a capture once the screenshot tool exists.
+    if (!m_screenCapture) {
+        m_screenCapture = new ScreenCapture(ScreenCapture::defaultSource(), QDBusConnection::sessionBus(), this);
+        connect(m_screenCapture, &ScreenCapture::finished, this, &WebApplication::pasteScreenShot);
+    }
+    m_screenCapture->start();
+}
+
+// The picture lands where the page's caret is.
+void WebApplication::pasteScreenShot(const QPixmap &pixmap)
+{
+    clipboard()->setPixmap(pixmap);
+    MainWindow *window = mainWindow();
+    if (WebView *view = window ? window->currentWebView() : nullptr)
+        view->triggerPageAction(QWebEnginePage::Paste);
 }
 
 void WebApplication::newLocalSocketConnection()

@@ -15,6 +15,7 @@ class Preferences;
 class QLocalServer;
 class QNetworkCookieJar;
 class QWebEngineProfile;
+class ScreenCapture;
 
 // The application object: start-up, the single-instance guard, and the hub
 // through which every part reaches the main window and the shared services.
@@ -48,7 +49,9 @@ public:
     // Re-applies fonts (and, later, hot keys) from the settings. mode 1 is the
     // delayed start-up step; 0 comes from the preferences.
     void loadSettings(int mode);
+    // Freezes every screen for a capture; does nothing while one runs.
     void startScreenCapture();
+    ScreenCapture *screenCapture() const { return m_screenCapture; }
     // Brings the main window forward and lets the web app open the message.
     void gotoMessage(const QString &id);
 
@@ -56,6 +59,7 @@ public slots:
     MainWindow *newMainWindow();
     void excuteJavaScript(const QString &code);
     void loadUrl();
+    void launchScreenshot();
     void delayLoad();
     void createTable();
     void AddCookie(const QNetworkCookie &cookie);
@@ -73,6 +77,7 @@ private slots:
     void newLocalSocketConnection();
     // The automatic update check, by policy, a few seconds after start.
     void checkUpdate();
+    void pasteScreenShot(const QPixmap &pixmap);
 
 private:
     void setupSingleInstance();
@@ -93,6 +98,7 @@ private:
     // The link this process was started with, loaded instead of the home page.
     QString m_startupLink;
     FeedUpdater *m_feedUpdater = nullptr;
+    ScreenCapture *m_screenCapture = nullptr;
 };
 
 #define khApp (WebApplication::instance())

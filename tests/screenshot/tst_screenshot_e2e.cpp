@@ -1,0 +1,120 @@
+#include "e2esession.h"
+#include "screenshot/capturegeometry.h"
+#include "testenvironment.h"
+
+#include <QScreen>
+
+namespace
+{
+
+constexpr char CaptureTitle[] = "Screen Capture";
+// The tool bar's size, and the finish button's middle within it.
+constexpr QSize ToolBarSize{241, 211};
+constexpr QPoint FinishButtonMiddle{200 + 18, 15};
+
+QJsonObject dataOf(const QJsonObject &event)
+{
+    return event.value(QLatin1String("data")).toObject();
+}
+
+bool xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(10000) && tool.exitCode() == 0;
+}
+
+QString number(int value)
+{
+    return QString::number(value);
+}
+
+} // namespace
+
+// The real client against the stand-in service: the page starts a capture,
+// the user drags a region and presses finish, and the picture is pasted
+// into the page's notes where the caret was.
+class TestScreenshotEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    static QJsonObject queueAction(const E2eSession &session, const QJsonObject &action)
+    {
+        session.resetEvents();
+        session.post(QStringLiteral("/__test/queue-action"), QJsonDocument(action).toJson());
+        return session.waitForEvent(QStringLiteral("actionDone"), 20000);
+    }
+
+private slots:
+    void captureIsPastedIntoThePage()
+    {
+        TestEnvironment profile;
+        E2eSession session(profile.root());
+        QVERIFY(session.startService());
+        // The X11 path, also when the tests run inside a Wayland desktop.
+        session.setClientVariable(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
+        session.setClientVariable(QStringLiteral("WAYLAND_DISPLAY"), QString());
+        QVERIFY(session.startClient());
+        QVERIFY2(!session
+                      .waitForEvent(
+                          QStringLiteral("bridge"), 60000,
+                          [](const QJsonObject &event) { return dataOf(event).value(QLatin1String("ready")).toBool(); })
+                      .isEmpty(),
+                 "the page never got the client's objects");
+
+        // The caret goes into the notes; the page's button starts the capture.
+        QVERIFY(dataOf(queueAction(session, {{"action", "click"}, {"selector", "#paste-area"}}))
+                    .value(QLatin1String("ok"))
+                    .toBool());
+        QVERIFY(dataOf(queueAction(session, {{"action", "click"}, {"selector", "#screenshot-button"}}))
+                    .value(QLatin1String("ok"))
+                    .toBool());
+        QVERIFY(!session.waitForEvent(QStringLiteral("startScreenShot"), 5000).isEmpty());
+        QVERIFY2(session.waitForWindowTitle(QLatin1String(CaptureTitle), 10000), "no capture window appeared");
+
+        // A second start while the capture runs changes nothing.
+        QVERIFY(dataOf(queueAction(session, {{"action", "click"}, {"selector", "#screenshot-button"}}))
+                    .value(QLatin1String("ok"))
+                    .toBool());
+        QCOMPARE(session.clientWindowTitles().count(QLatin1String(CaptureTitle)), QGuiApplication::screens().size());
+
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QRect selection(screen.x() + screen.width() / 4, screen.y() + screen.height() / 4, 321, 123);
+        const QPoint from = selection.topLeft();
+        const QPoint to = from + QPoint(selection.width(), selection.height());
+        const QPoint middle = (from + to) / 2;
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), number(from.x()), number(from.y()),
+                         QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                         QStringLiteral("--sync"), number(middle.x()), number(middle.y()), QStringLiteral("mousemove"),
+                         QStringLiteral("--sync"), number(to.x()), number(to.y()), QStringLiteral("mouseup"),
+                         QStringLiteral("1")}));
+
+        const QPoint bar =
+            CaptureGeometry::toolBarPosition(selection.translated(-screen.topLeft()), ToolBarSize, screen.size()) +
+            screen.topLeft();
+        const QPoint finish = bar + FinishButtonMiddle;
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), number(finish.x()), number(finish.y()),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+
+        const QJsonObject pasted = session.waitForEvent(QStringLiteral("pastedImage"), 15000);
+        QVERIFY2(!pasted.isEmpty(), "nothing was pasted into the page");
+        const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+        QCOMPARE(dataOf(pasted).value(QLatin1String("width")).toInt(), int(selection.width() * int(ratio)));
+        QCOMPARE(dataOf(pasted).value(QLatin1String("height")).toInt(), int(selection.height() * int(ratio)));
+        QTRY_VERIFY_WITH_TIMEOUT(!session.clientWindowTitles().contains(QLatin1String(CaptureTitle)), 5000);
+
+        // The next capture starts again; Escape ends it and pastes nothing.
+        QVERIFY(dataOf(queueAction(session, {{"action", "click"}, {"selector", "#screenshot-button"}}))
+                    .value(QLatin1String("ok"))
+                    .toBool());
+        QVERIFY2(session.waitForWindowTitle(QLatin1String(CaptureTitle), 10000), "the second capture did not start");
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), number(middle.x()), number(middle.y()),
+                         QStringLiteral("key"), QStringLiteral("Escape")}));
+        QTRY_VERIFY_WITH_TIMEOUT(!session.clientWindowTitles().contains(QLatin1String(CaptureTitle)), 5000);
+        for (const QJsonValue &event : session.events())
+            QVERIFY(event.toObject().value(QLatin1String("type")).toString() != QLatin1String("pastedImage"));
+    }
+};
+
+KH_TEST_MAIN(TestScreenshotEndToEnd)
+#include "tst_screenshot_e2e.moc"
