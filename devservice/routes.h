@@ -2,6 +2,7 @@
 
 #include "eventstore.h"
 #include "inbox.h"
+#include "projectfeed.h"
 #include "sessions.h"
 
 #include <atomic>
@@ -33,7 +34,7 @@ private:
     void login(const httplib::Request &request, httplib::Response &response);
     void logout(const httplib::Request &request, httplib::Response &response);
     void currentUser(const httplib::Request &request, httplib::Response &response) const;
-    void projects(const httplib::Request &request, httplib::Response &response) const;
+    void projects(const httplib::Request &request, httplib::Response &response);
     void download(const httplib::Request &request, httplib::Response &response);
 
     void recordFromPage(const httplib::Request &request, httplib::Response &response);
@@ -47,5 +48,6 @@ private:
     EventStore m_events;
     Inbox m_inbox;
     SessionStore m_sessions;
+    ProjectFeed m_projectFeed;
     std::atomic<bool> m_stopping{false};
 };

@@ -7,10 +7,13 @@
 #include <QSqlDatabase>
 
 class DownloadManager;
+class GlobalShortcut;
 class MainWindow;
 class QLocalServer;
 class QNetworkCookieJar;
 class QWebEngineProfile;
+class TasklistManager;
+class TasklistSideBar;
 
 // The application object: start-up, the single-instance guard, and the hub
 // through which every part reaches the main window and the shared services.
@@ -35,8 +38,9 @@ public:
     QNetworkCookieJar *cookieJar() const { return m_cookieJar; }
     // Created on first use, and again after it was destroyed.
     DownloadManager *downloadManager();
-    // Re-applies fonts (and, later, hot keys) from the settings. mode 1 is the
-    // delayed start-up step; 0 comes from the preferences.
+    // Re-applies the hot keys and fonts from the settings. mode 1 is the
+    // delayed start-up step (the quick-action key follows later); 0 comes
+    // from the preferences.
     void loadSettings(int mode);
     void startScreenCapture();
     // Brings the main window forward and lets the web app open the message.
@@ -52,12 +56,17 @@ public slots:
     void showDownloadManager();
     void showPreferencesManager();
     void checkVersion();
+    void loadOpenSoftware();
     void loadScreenCutShortcut();
     void loadQuickAction();
+    TasklistSideBar *tasklistSideBar();
+    TasklistManager *tasklistManager();
     void clickMessageByMac(const QString &data);
 
 private slots:
     void newLocalSocketConnection();
+    void gethotkey(int i);
+    void shortcutActivated(GlobalShortcut *shortcut);
 
 private:
     void setupSingleInstance();
@@ -65,12 +74,21 @@ private:
     void openDatabase();
     void configureWebEngine();
     void applyFontSettings();
+    GlobalShortcut *applyHotKey(GlobalShortcut *shortcut, bool enabled, const QKeySequence &sequence,
+                                void (WebApplication::*action)());
+    void toggleMainWindow();
+    void toggleQuickAction();
 
     QNetworkCookieJar *m_cookieJar = nullptr;
+    TasklistManager *m_tasklistManager = nullptr;
+    GlobalShortcut *m_openSoftwareShortcut = nullptr;
+    GlobalShortcut *m_screenCaptureShortcut = nullptr;
+    GlobalShortcut *m_quickActionShortcut = nullptr;
     QPointer<DownloadManager> m_downloadManager;
     QLocalServer *m_localServer = nullptr;
     QList<QPointer<MainWindow>> m_mainWindows;
     QSqlDatabase m_database;
+    QPointer<TasklistSideBar> m_tasklistSideBar;
 };
 
 #define khApp (WebApplication::instance())
