@@ -316,6 +316,9 @@ void WebApplication::AddCookie(const QNetworkCookie &cookie)
     if (!m_cookieJar)
         m_cookieJar = new QNetworkCookieJar(this);
     m_cookieJar->insertCookie(cookie);
+    // A new login: the quick-action list need not wait for its next refresh.
+    if (m_tasklistManager)
+        m_tasklistManager->sessionChanged();
 }
 
 DownloadManager *WebApplication::downloadManager()

@@ -18,6 +18,7 @@ namespace
 
 constexpr int FirstFetchDelayMs = 3000;
 constexpr int RefreshIntervalMs = 300000;
+constexpr int SessionSettleMs = 500;
 constexpr char EmptyAnswer[] = "[]";
 
 // Shown names come from the translation; the command itself stays in the
@@ -85,10 +86,18 @@ void TasklistManager::init()
 
 void TasklistManager::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == m_refreshTimer.timerId())
+    if (event->timerId() == m_sessionTimer.timerId()) {
+        m_sessionTimer.stop();
         fetch();
-    else
+    } else if (event->timerId() == m_refreshTimer.timerId()) {
+        fetch();
+    } else
         QObject::timerEvent(event);
+}
+
+void TasklistManager::sessionChanged()
+{
+    m_sessionTimer.start(SessionSettleMs, this);
 }
 
 void TasklistManager::fetch()

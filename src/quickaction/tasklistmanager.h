@@ -41,6 +41,9 @@ public slots:
     // Asks the service for the list now.
     void fetch();
     void replyFinished(QNetworkReply *reply);
+    // The user's session cookies changed (a login): fetch soon, once both
+    // cookies are there, instead of at the next refresh.
+    void sessionChanged();
 
 signals:
     void downloadcompleted();
@@ -57,4 +60,5 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     QPointer<QNetworkCookieJar> m_sharedJar;
     QBasicTimer m_refreshTimer;
+    QBasicTimer m_sessionTimer;
 };
