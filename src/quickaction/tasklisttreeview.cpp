@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -64,26 +66,31 @@ void TasklistTreeView::search(const QString &string)
 
 void TasklistTreeView::setSortcut()
 {
-    for (int row : qAsConst(m_labelledRows))
-        m_sourceModel->setShortcut(row, QString());
-    m_labelledRows.clear();
-
+    // The new labels first, so that rows keeping theirs are not touched.
+    QList<QPair<int, QString>> labels;
     const int visible = m_filterModel->rowCount();
     if (visible == 0) {
         // Not shown, but Alt+N stays harmless: openTask checks the visible rows.
-        for (int row = 0; row < LabelledRows && row < m_sourceModel->rowCount(); ++row) {
-            m_sourceModel->setShortcut(row, QString::fromLatin1(AltLabel).arg(row + 1));
-            m_labelledRows << row;
+        for (int row = 0; row < LabelledRows && row < m_sourceModel->rowCount(); ++row)
+            labels.append({row, QString::fromLatin1(AltLabel).arg(row + 1)});
+    } else {
+        const int current = currentIndex().row();
+        for (int row = 0; row < LabelledRows && row < visible; ++row) {
+            const int sourceRow = m_filterModel->mapToSource(m_filterModel->index(row, 0)).row();
+            labels.append({sourceRow, row == current ? QString::fromLatin1(EnterLabel)
+                                                     : QString::fromLatin1(AltLabel).arg(row + 1)});
         }
-        return;
     }
-    const int current = currentIndex().row();
-    for (int row = 0; row < LabelledRows && row < visible; ++row) {
-        const int sourceRow = m_filterModel->mapToSource(m_filterModel->index(row, 0)).row();
-        const QString label =
-            row == current ? QString::fromLatin1(EnterLabel) : QString::fromLatin1(AltLabel).arg(row + 1);
-        m_sourceModel->setShortcut(sourceRow, label);
-        m_labelledRows << sourceRow;
+    for (int row : qAsConst(m_labelledRows)) {
+        const bool keeps =
+            std::any_of(labels.cbegin(), labels.cend(), [row](const auto &label) { return label.first == row; });
+        if (!keeps)
+            m_sourceModel->setShortcut(row, QString());
+    }
+    m_labelledRows.clear();
+    for (const auto &[row, label] : qAsConst(labels)) {
+        m_sourceModel->setShortcut(row, label);
+        m_labelledRows << row;
     }
 }
 
