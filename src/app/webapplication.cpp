@@ -352,8 +352,7 @@ void WebApplication::checkVersion()
 
 // The shortcut is connected when it is created, whether or not the first
 // registration succeeds, so a combination freed later still acts.
-GlobalShortcut *WebApplication::applyHotKey(GlobalShortcut *shortcut, bool enabled, const QKeySequence &sequence,
-                                            void (WebApplication::*action)())
+GlobalShortcut *WebApplication::applyHotKey(GlobalShortcut *shortcut, bool enabled, const QKeySequence &sequence)
 {
     if (!enabled) {
         if (shortcut)
@@ -362,7 +361,7 @@ GlobalShortcut *WebApplication::applyHotKey(GlobalShortcut *shortcut, bool enabl
     }
     if (!shortcut) {
         shortcut = new GlobalShortcut(this);
-        connect(shortcut, &GlobalShortcut::activated, this, action);
+        connect(shortcut, &GlobalShortcut::activated, this, &WebApplication::shortcutActivated);
     }
     shortcut->setShortcut(sequence);
     shortcut->setEnabled(true);
@@ -372,25 +371,29 @@ GlobalShortcut *WebApplication::applyHotKey(GlobalShortcut *shortcut, bool enabl
 void WebApplication::loadOpenSoftware()
 {
     m_openSoftwareShortcut = applyHotKey(m_openSoftwareShortcut, readBool(Keys::EnableOpenSoftware),
-                                         openSoftwareKeySequence(), &WebApplication::toggleMainWindow);
+                                         openSoftwareKeySequence());
 }
 
 void WebApplication::loadScreenCutShortcut()
 {
     m_screenCaptureShortcut = applyHotKey(m_screenCaptureShortcut, readBool(Keys::EnableScreenShortcut),
-                                          screenCaptureKeySequence(), &WebApplication::startScreenCapture);
+                                          screenCaptureKeySequence());
 }
 
 void WebApplication::loadQuickAction()
 {
     m_quickActionShortcut = applyHotKey(m_quickActionShortcut, readBool(Keys::EnableQuickAction),
-                                        quickActionKeySequence(), &WebApplication::toggleQuickAction);
+                                        quickActionKeySequence());
 }
 
 void WebApplication::shortcutActivated(GlobalShortcut *shortcut)
 {
     if (shortcut == m_openSoftwareShortcut)
         toggleMainWindow();
+    else if (shortcut == m_screenCaptureShortcut)
+        startScreenCapture();
+    else if (shortcut == m_quickActionShortcut)
+        toggleQuickAction();
 }
 
 void WebApplication::toggleMainWindow()

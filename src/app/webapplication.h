@@ -74,8 +74,7 @@ private:
     void openDatabase();
     void configureWebEngine();
     void applyFontSettings();
-    GlobalShortcut *applyHotKey(GlobalShortcut *shortcut, bool enabled, const QKeySequence &sequence,
-                                void (WebApplication::*action)());
+    GlobalShortcut *applyHotKey(GlobalShortcut *shortcut, bool enabled, const QKeySequence &sequence);
     void toggleMainWindow();
     void toggleQuickAction();
 
