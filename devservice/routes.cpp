@@ -44,6 +44,7 @@ constexpr char TestReset[] = "/__test/reset";
 constexpr char TestQueueMessage[] = "/__test/queue-message";
 constexpr char TestQueueAction[] = "/__test/queue-action";
 constexpr char TestInbox[] = "/__test/inbox";
+constexpr char TestProjects[] = "/__test/projects";
 } // namespace Paths
 
 // Folders of www/ served as they are. Requests for the asset folders are not
@@ -64,22 +65,6 @@ constexpr char HtmlType[] = "text/html; charset=utf-8";
 constexpr std::uint64_t DefaultDownloadSize = 4096;
 constexpr int MaxDownloadDelayMs = 60000;
 constexpr std::size_t MaxBodySize = 64 * 1024 * 1024;
-
-struct Project {
-    const char *id;
-    const char *name;
-    const char *pinyin;
-    const char *logo;
-    bool isStar;
-    int unreadCount;
-};
-constexpr Project ProjectList[] = {
-    {"5f1c0a7e2b9d4c3a1e000001", "Website Redesign", "website redesign", "wr.svg", true, 3},
-    {"5f1c0a7e2b9d4c3a1e000002", "产品路线图", "chanpinluxiantu", "cp.svg", true, 0},
-    {"5f1c0a7e2b9d4c3a1e000003", "Mobile App", "mobile app", "ma.svg", false, 12},
-    {"5f1c0a7e2b9d4c3a1e000004", "市场推广", "shichangtuiguang", "sc.svg", false, 1},
-    {"5f1c0a7e2b9d4c3a1e000005", "Customer Support", "customer support", "cs.svg", false, 0},
-};
 
 bool startsWith(const std::string &text, const char *prefix)
 {
@@ -215,6 +200,11 @@ void Routes::install(httplib::Server &server)
         sendJson(rs, "{}");
     });
     server.Post(Paths::TestQueueAction, [this](const Request &rq, Response &rs) { queueAction(rq, rs); });
+    server.Post(Paths::TestProjects, [this](const Request &rq, Response &rs) {
+        if (!m_projectFeed.configure(rq.body))
+            return sendError(rs, 400, "expected {\"mode\": default|empty|broken|error|slow|many|custom, ...}");
+        sendJson(rs, "{}");
+    });
     server.Get(Paths::TestInbox, [this](const Request &rq, Response &rs) { takeInbox(rq, rs); });
     m_updates.install(server);
 }
@@ -302,23 +292,14 @@ void Routes::currentUser(const httplib::Request &request, httplib::Response &res
                                                  {QStringLiteral("email"), qs(user->email)}}));
 }
 
-void Routes::projects(const httplib::Request &request, httplib::Response &response) const
+void Routes::projects(const httplib::Request &request, httplib::Response &response)
 {
     if (!m_sessions.find(request.get_header_value("Cookie")))
         return sendError(response, 401, "not signed in");
-    const std::string logoBase = origin(request) + "/images/projects/";
-    QJsonArray list;
-    for (const Project &project : ProjectList) {
-        list.append(QJsonObject{
-            {QStringLiteral("_id"), QString::fromUtf8(project.id)},
-            {QStringLiteral("name"), QString::fromUtf8(project.name)},
-            {QStringLiteral("pinyin"), QString::fromUtf8(project.pinyin)},
-            {QStringLiteral("logo"), qs(logoBase + project.logo)},
-            {QStringLiteral("isStar"), project.isStar},
-            {QStringLiteral("unreadCount"), project.unreadCount},
-        });
-    }
-    sendJson(response, QJsonDocument(list));
+    const ProjectFeed::Answer answer = m_projectFeed.answer(origin(request) + "/images/projects/");
+    if (answer.delayMs > 0 && !pause(answer.delayMs))
+        return sendError(response, 503, "stopping");
+    sendJson(response, answer.body, answer.status);
 }
 
 void Routes::download(const httplib::Request &request, httplib::Response &response)

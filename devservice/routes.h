@@ -2,6 +2,7 @@
 
 #include "eventstore.h"
 #include "inbox.h"
+#include "projectfeed.h"
 #include "sessions.h"
 #include "updates.h"
 
@@ -34,7 +35,7 @@ private:
     void login(const httplib::Request &request, httplib::Response &response);
     void logout(const httplib::Request &request, httplib::Response &response);
     void currentUser(const httplib::Request &request, httplib::Response &response) const;
-    void projects(const httplib::Request &request, httplib::Response &response) const;
+    void projects(const httplib::Request &request, httplib::Response &response);
     void download(const httplib::Request &request, httplib::Response &response);
 
     void recordFromPage(const httplib::Request &request, httplib::Response &response);
@@ -49,5 +50,6 @@ private:
     Inbox m_inbox;
     SessionStore m_sessions;
     UpdateRoutes m_updates;
+    ProjectFeed m_projectFeed;
     std::atomic<bool> m_stopping{false};
 };

@@ -891,6 +891,52 @@ Do you want to quit anyway?</source>
     </message>
 </context>
 <context>
+    <name>TasklistManager</name>
+    <message>
+        <source>/addtask</source>
+        <translation>/addtask 新建任务</translation>
+    </message>
+    <message>
+        <source>/addmeeting</source>
+        <translation>/addmeeting 新建日程</translation>
+    </message>
+    <message>
+        <source>/uploadfile</source>
+        <translation>/uploadfile 上传文件</translation>
+    </message>
+    <message>
+        <source>/addpost</source>
+        <translation>/addpost 发布分享</translation>
+    </message>
+    <message>
+        <source>/project</source>
+        <translation>/project 所有项目</translation>
+    </message>
+    <message>
+        <source>/me</source>
+        <translation>/me 我的</translation>
+    </message>
+    <message>
+        <source>/calendar</source>
+        <translation>/calendar 日历</translation>
+    </message>
+    <message>
+        <source>/inbox</source>
+        <translation>/inbox 收件箱</translation>
+    </message>
+    <message>
+        <source>/conversation</source>
+        <translation>/conversation 私信</translation>
+    </message>
+</context>
+<context>
+    <name>TasklistSideBar</name>
+    <message>
+        <source>Search project or typing / </source>
+        <translation>搜索项目或输入 / </translation>
+    </message>
+</context>
+<context>
     <name>WebApplication</name>
     <message>
         <source>Private deployment doesn&apos;t support to check update.</source>

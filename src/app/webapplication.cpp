@@ -10,12 +10,15 @@
 #include "bridge/userscripts.h"
 #include "downloads/downloaditemstore.h"
 #include "downloads/downloadmanager.h"
+#include "hotkeys/globalshortcut.h"
 #include "network/proxysettings.h"
 #include "notify/popup.h"
 #include "passwords/autofill.h"
 #include "passwords/autofillscripts.h"
 #include "preferences/preferences.h"
 #include "screenshot/screencapture.h"
+#include "quickaction/tasklistmanager.h"
+#include "quickaction/tasklistsidebar.h"
 #include "settings/buildconfig.h"
 #include "settings/endpoints.h"
 #include "settings/settings.h"
@@ -55,6 +58,7 @@ constexpr int SingleInstanceConnectTimeoutMs = 500;
 constexpr qint64 HttpCacheBytes = 524288000;
 constexpr int DelayLoadMs = 3000;
 constexpr int CheckUpdateDelayMs = 2000;
+constexpr int QuickActionLoadMs = 9000;
 
 } // namespace
 
@@ -97,6 +101,10 @@ WebApplication::~WebApplication()
     qDeleteAll(popups);
     delete m_downloadManager.data();
     delete m_preferences.data();
+    delete m_tasklistSideBar.data();
+    // Hot keys are released while the display connection is still there.
+    for (GlobalShortcut *shortcut : {m_openSoftwareShortcut, m_screenCaptureShortcut, m_quickActionShortcut})
+        delete shortcut;
     delete m_cookieJar;
     m_cookieJar = nullptr;
     if (m_database.isValid())
@@ -293,6 +301,7 @@ void WebApplication::loadUrl()
             mainWindow()->loadAddress(link);
     }
     QTimer::singleShot(DelayLoadMs, this, &WebApplication::delayLoad);
+    QTimer::singleShot(QuickActionLoadMs, this, &WebApplication::loadQuickAction);
 }
 
 void WebApplication::delayLoad()
@@ -300,6 +309,7 @@ void WebApplication::delayLoad()
     loadSettings(1);
     if (!hasSetting(Keys::IsAutoStart))
         setAutoStart(true);
+    tasklistManager();
     if (!isPrivateDeployment())
         QTimer::singleShot(CheckUpdateDelayMs, this, &WebApplication::checkUpdate);
 }
@@ -329,7 +339,10 @@ void WebApplication::checkUpdate()
 
 void WebApplication::loadSettings(int mode)
 {
-    Q_UNUSED(mode)
+    loadOpenSoftware();
+    loadScreenCutShortcut();
+    if (mode != 1)
+        loadQuickAction();
     applyFontSettings();
 }
 
@@ -364,6 +377,9 @@ void WebApplication::AddCookie(const QNetworkCookie &cookie)
     if (!m_cookieJar)
         m_cookieJar = new QNetworkCookieJar(this);
     m_cookieJar->insertCookie(cookie);
+    // A new login: the quick-action list need not wait for its next refresh.
+    if (m_tasklistManager)
+        m_tasklistManager->sessionChanged();
 }
 
 DownloadManager *WebApplication::downloadManager()
@@ -427,14 +443,117 @@ void WebApplication::checkVersion()
         appcast->CheckForUpdatesNotSilent();
 }
 
+// The shortcut is connected when it is created, whether or not the first
+// registration succeeds, so a combination freed later still acts.
+GlobalShortcut *WebApplication::applyHotKey(GlobalShortcut *shortcut, bool enabled, const QKeySequence &sequence)
+{
+    if (!enabled) {
+        if (shortcut)
+            shortcut->setEnabled(false);
+        return shortcut;
+    }
+    if (!shortcut) {
+        shortcut = new GlobalShortcut(this);
+        connect(shortcut, &GlobalShortcut::activated, this, &WebApplication::shortcutActivated);
+    }
+    shortcut->setShortcut(sequence);
+    shortcut->setEnabled(true);
+    return shortcut;
+}
+
+void WebApplication::loadOpenSoftware()
+{
+    m_openSoftwareShortcut = applyHotKey(m_openSoftwareShortcut, readBool(Keys::EnableOpenSoftware),
+                                         openSoftwareKeySequence());
+}
+
 void WebApplication::loadScreenCutShortcut()
 {
-    // Registers the screen-capture hot key once global hot keys exist.
+    m_screenCaptureShortcut = applyHotKey(m_screenCaptureShortcut, readBool(Keys::EnableScreenShortcut),
+                                          screenCaptureKeySequence());
 }
 
 void WebApplication::loadQuickAction()
 {
-    // Registers the quick-action hot key once global hot keys exist.
+    m_quickActionShortcut = applyHotKey(m_quickActionShortcut, readBool(Keys::EnableQuickAction),
+                                        quickActionKeySequence());
+}
+
+void WebApplication::shortcutActivated(GlobalShortcut *shortcut)
+{
+    if (shortcut == m_openSoftwareShortcut)
+        toggleMainWindow();
+    else if (shortcut == m_screenCaptureShortcut)
+        startScreenCapture();
+    else if (shortcut == m_quickActionShortcut)
+        toggleQuickAction();
+}
+
+void WebApplication::toggleMainWindow()
+{
+    MainWindow *window = mainWindow();
+    if (!window)
+        return;
+    if (window->isHidden()) {
+        window->showMaximized();
+        window->raise();
+        window->activateWindow();
+    } else {
+        window->hide();
+    }
+}
+
+void WebApplication::toggleQuickAction()
+{
+    TasklistSideBar *sideBar = tasklistSideBar();
+    if (sideBar->isHidden())
+        sideBar->activate();
+    else
+        sideBar->hide();
+}
+
+void WebApplication::gethotkey(int i)
+{
+    if (i == 1) {
+        startScreenCapture();
+        return;
+    }
+    if (i != 0)
+        return;
+    MainWindow *window = mainWindow();
+    if (window->windowState() & Qt::WindowMinimized) {
+        window->showNormal();
+    } else if (window->isHidden()) {
+        window->show();
+    } else {
+        window->hide();
+        return;
+    }
+    window->activateWindow();
+    window->raise();
+}
+
+TasklistManager *WebApplication::tasklistManager()
+{
+    if (!m_tasklistManager)
+        m_tasklistManager = new TasklistManager(this, [this] { return cookieJar(); });
+    return m_tasklistManager;
+}
+
+TasklistSideBar *WebApplication::tasklistSideBar()
+{
+    if (!m_tasklistSideBar) {
+        m_tasklistSideBar = new TasklistSideBar(tasklistManager());
+        connect(m_tasklistSideBar, &TasklistSideBar::runScript, this, &WebApplication::excuteJavaScript);
+        connect(m_tasklistSideBar, &TasklistSideBar::showMainWindow, this, [this] {
+            if (MainWindow *window = mainWindow()) {
+                window->showMaximized();
+                window->raise();
+                window->activateWindow();
+            }
+        });
+    }
+    return m_tasklistSideBar;
 }
 
 void WebApplication::launchScreenshot()

@@ -10,12 +10,15 @@
 class AutoFill;
 class DownloadManager;
 class FeedUpdater;
+class GlobalShortcut;
 class MainWindow;
 class Preferences;
 class QLocalServer;
 class QNetworkCookieJar;
 class QWebEngineProfile;
 class ScreenCapture;
+class TasklistManager;
+class TasklistSideBar;
 
 // The application object: start-up, the single-instance guard, and the hub
 // through which every part reaches the main window and the shared services.
@@ -46,8 +49,9 @@ public:
     AutoFill *autoFill() const { return m_autoFill; }
     // One dialog at a time; a new one after the last was closed.
     Preferences *preferencesDialog();
-    // Re-applies fonts (and, later, hot keys) from the settings. mode 1 is the
-    // delayed start-up step; 0 comes from the preferences.
+    // Re-applies the hot keys and fonts from the settings. mode 1 is the
+    // delayed start-up step (the quick-action key follows later); 0 comes
+    // from the preferences.
     void loadSettings(int mode);
     // Freezes every screen for a capture; does nothing while one runs.
     void startScreenCapture();
@@ -66,8 +70,11 @@ public slots:
     void showDownloadManager();
     void showPreferencesManager();
     void checkVersion();
+    void loadOpenSoftware();
     void loadScreenCutShortcut();
     void loadQuickAction();
+    TasklistSideBar *tasklistSideBar();
+    TasklistManager *tasklistManager();
     void clickMessageByMac(const QString &data);
     // Brings the main window forward on the service's page a "kestrelhub:"
     // link names; links that name anything else are refused.
@@ -78,6 +85,8 @@ private slots:
     // The automatic update check, by policy, a few seconds after start.
     void checkUpdate();
     void pasteScreenShot(const QPixmap &pixmap);
+    void gethotkey(int i);
+    void shortcutActivated(GlobalShortcut *shortcut);
 
 private:
     void setupSingleInstance();
@@ -87,8 +96,15 @@ private:
     void applyFontSettings();
     // The service address of a "kestrelhub:" link; empty, and logged, when refused.
     QUrl linkAddress(const QString &link) const;
+    GlobalShortcut *applyHotKey(GlobalShortcut *shortcut, bool enabled, const QKeySequence &sequence);
+    void toggleMainWindow();
+    void toggleQuickAction();
 
     QNetworkCookieJar *m_cookieJar = nullptr;
+    TasklistManager *m_tasklistManager = nullptr;
+    GlobalShortcut *m_openSoftwareShortcut = nullptr;
+    GlobalShortcut *m_screenCaptureShortcut = nullptr;
+    GlobalShortcut *m_quickActionShortcut = nullptr;
     QPointer<DownloadManager> m_downloadManager;
     AutoFill *m_autoFill = nullptr;
     QPointer<Preferences> m_preferences;
@@ -99,6 +115,7 @@ private:
     QString m_startupLink;
     FeedUpdater *m_feedUpdater = nullptr;
     ScreenCapture *m_screenCapture = nullptr;
+    QPointer<TasklistSideBar> m_tasklistSideBar;
 };
 
 #define khApp (WebApplication::instance())

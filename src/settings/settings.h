@@ -58,12 +58,12 @@ inline constexpr SettingKey DownloadManagerSize{DownloadManagerSetting, "size"};
 inline constexpr SettingKey LegacyDownloadCount{DownloadManagerLegacy, "filecount"};
 inline constexpr char LegacyDownloadPrefix[] = "download_%1_";
 
-inline constexpr SettingKey OpenSoftwareShortcut{GlobalShortcut, "opensoftware"};
-inline constexpr SettingKey QuickActionShortcut{GlobalShortcut, "quickaction"};
-inline constexpr SettingKey ScreenCaptureShortcut{GlobalShortcut, "screenshortcut"};
-inline constexpr SettingKey EnableOpenSoftware{GlobalShortcut, "enableOpenSoftware"};
-inline constexpr SettingKey EnableQuickAction{GlobalShortcut, "enableQuickAction"};
-inline constexpr SettingKey EnableScreenShortcut{GlobalShortcut, "enableScreenShortcut"};
+inline constexpr SettingKey OpenSoftwareShortcut{SettingGroups::GlobalShortcut, "opensoftware"};
+inline constexpr SettingKey QuickActionShortcut{SettingGroups::GlobalShortcut, "quickaction"};
+inline constexpr SettingKey ScreenCaptureShortcut{SettingGroups::GlobalShortcut, "screenshortcut"};
+inline constexpr SettingKey EnableOpenSoftware{SettingGroups::GlobalShortcut, "enableOpenSoftware"};
+inline constexpr SettingKey EnableQuickAction{SettingGroups::GlobalShortcut, "enableQuickAction"};
+inline constexpr SettingKey EnableScreenShortcut{SettingGroups::GlobalShortcut, "enableScreenShortcut"};
 
 inline constexpr SettingKey EnableFontSetting{BrowserFonts, "enableFontSetting"};
 inline constexpr SettingKey CurrentFontFamilies{BrowserFonts, "currentFontLineEdit"};

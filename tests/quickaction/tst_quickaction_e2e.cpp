@@ -1,0 +1,202 @@
+#include "e2esession.h"
+#include "settings/settings.h"
+#include "testenvironment.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+
+namespace
+{
+
+// A project whose id would end a naively quoted script.
+const QString OddId = QStringLiteral("q'\"\\\n</script>)//");
+const QString MobileId = QStringLiteral("5f1c0a7e2b9d4c3a1e000003");
+
+QJsonObject dataOf(const QJsonObject &event)
+{
+    return event.value(QLatin1String("data")).toObject();
+}
+
+QString runTool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(5000);
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+struct Window {
+    QString title;
+    QRect geometry;
+};
+
+// The client's visible top-level windows.
+QList<Window> visibleWindows(QProcess *client)
+{
+    QList<Window> windows;
+    const QStringList ids = runTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                     QString::number(client->processId())})
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &id : ids) {
+        QHash<QString, int> shell;
+        for (const QString &line :
+             runTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}).split(QLatin1Char('\n'))) {
+            const int equals = line.indexOf(QLatin1Char('='));
+            if (equals > 0)
+                shell.insert(line.left(equals), line.mid(equals + 1).toInt());
+        }
+        windows << Window{runTool({QStringLiteral("getwindowname"), id}).trimmed(),
+                          QRect(shell.value(QStringLiteral("X")), shell.value(QStringLiteral("Y")),
+                                shell.value(QStringLiteral("WIDTH")), shell.value(QStringLiteral("HEIGHT")))};
+    }
+    return windows;
+}
+
+bool mainWindowShown(QProcess *client)
+{
+    for (const Window &window : visibleWindows(client)) {
+        if (window.title.contains(QLatin1String("Kestrelhub")) && window.geometry.width() > 620)
+            return true;
+    }
+    return false;
+}
+
+// The quick-action window: frameless and 620 wide.
+QRect quickActionWindow(QProcess *client)
+{
+    for (const Window &window : visibleWindows(client)) {
+        if (window.geometry.width() == 620)
+            return window.geometry;
+    }
+    return QRect();
+}
+
+void keys(const QString &combination)
+{
+    runTool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), combination});
+}
+
+// Hot keys are registered a few seconds after start: press until the
+// expected state shows (each press toggles, so wait for it in between).
+bool pressUntil(const QString &combination, const std::function<bool()> &reached, int attempts = 15)
+{
+    for (int i = 0; i < attempts; ++i) {
+        keys(combination);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 2000) {
+            if (reached())
+                return true;
+            QTest::qWait(100);
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// The real client against the stand-in service, driven only through the
+// desktop's keyboard: the hot keys hide and show the main window and open
+// the quick-action window, whose choice reaches the web app.
+class TestQuickActionEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hotKeysAndQuickActionReachTheWebApp()
+    {
+        TestEnvironment profile;
+        {
+            QSettings clientSettings(profile.home() + QLatin1String("/.config/kestrelhub/kestrelhub.conf"),
+                                     QSettings::IniFormat);
+            clientSettings.setValue(QLatin1String(Keys::EnableQuickAction.group) + QLatin1Char('/') +
+                                        QLatin1String(Keys::EnableQuickAction.key),
+                                    true);
+        }
+        E2eSession session(profile.root());
+        QVERIFY(session.startService());
+        const QJsonObject body{
+            {QStringLiteral("mode"), QStringLiteral("custom")},
+            {QStringLiteral("body"),
+             QString::fromUtf8(QJsonDocument(QJsonArray{
+                                                 QJsonObject{{QStringLiteral("_id"), MobileId},
+                                                             {QStringLiteral("name"), QStringLiteral("Mobile App")}},
+                                                 QJsonObject{{QStringLiteral("_id"), OddId},
+                                                             {QStringLiteral("name"), QStringLiteral("Odd One")}},
+                                             })
+                                   .toJson(QJsonDocument::Compact))},
+        };
+        int status = 0;
+        session.post(QStringLiteral("/__test/projects"), QJsonDocument(body).toJson(), &status);
+        QCOMPARE(status, 200);
+
+        QVERIFY(session.startClient());
+        QVERIFY(!session
+                     .waitForEvent(
+                         QStringLiteral("bridge"), 60000,
+                         [](const QJsonObject &event) { return dataOf(event).value(QLatin1String("ready")).toBool(); })
+                     .isEmpty());
+        QProcess *client = session.client();
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindowShown(client), 10000);
+
+        // Ctrl+Alt+Q (on by default) hides the main window and brings it back.
+        QVERIFY2(pressUntil(QStringLiteral("ctrl+alt+q"), [client] { return !mainWindowShown(client); }),
+                 "Ctrl+Alt+Q never hid the main window");
+        QVERIFY2(pressUntil(
+                     QStringLiteral("ctrl+alt+q"), [client] { return mainWindowShown(client); }, 2),
+                 "Ctrl+Alt+Q did not bring the main window back");
+
+        // Signing in makes the client fetch the list with the session cookies.
+        session.post(QStringLiteral("/__test/queue-action"),
+                     QJsonDocument(QJsonObject{{QStringLiteral("action"), QStringLiteral("login")},
+                                               {QStringLiteral("username"), QStringLiteral("ada")},
+                                               {QStringLiteral("password"), QStringLiteral("pw")},
+                                               {QStringLiteral("email"), QStringLiteral("ada@example.com")}})
+                         .toJson());
+        const QJsonObject fetched =
+            session.waitForEvent(QStringLiteral("request"), 60000, [](const QJsonObject &event) {
+                const QJsonObject request = dataOf(event);
+                return request.value(QLatin1String("path")).toString() == QLatin1String("/api/projects") &&
+                       !request.value(QLatin1String("userAgent")).toString().contains(QLatin1String("Chrome")) &&
+                       request.value(QLatin1String("cookie"))
+                           .toString()
+                           .contains(QLatin1String("KESTRELHUB_SESSIONID="));
+            });
+        QVERIFY2(!fetched.isEmpty(), "the client never asked for the project list with the session");
+
+        // Ctrl+Alt+C opens the quick-action window in the middle of the screen.
+        QVERIFY2(pressUntil(QStringLiteral("ctrl+alt+c"), [client] { return quickActionWindow(client).isValid(); }),
+                 "Ctrl+Alt+C never opened the quick-action window");
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QRect opened = quickActionWindow(client);
+        QCOMPARE(opened.topLeft(), QPoint((screen.width() - 620) / 2, (screen.height() - 480) / 2));
+
+        // A typed name and Return enter that project, and the main window is in front.
+        session.resetEvents();
+        runTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("mobile")});
+        QTRY_COMPARE_WITH_TIMEOUT(quickActionWindow(client).height(), 80 + 50, 10000);
+        keys(QStringLiteral("Return"));
+        const QJsonObject entered = session.waitForEvent(QStringLiteral("enterProject"), 20000);
+        QCOMPARE(dataOf(entered).value(QLatin1String("id")).toString(), MobileId);
+        QTRY_VERIFY_WITH_TIMEOUT(!quickActionWindow(client).isValid(), 10000);
+        QVERIFY(mainWindowShown(client));
+
+        // Alt+1 runs the one row left; an id full of quotes arrives unchanged.
+        QVERIFY(pressUntil(
+            QStringLiteral("ctrl+alt+c"), [client] { return quickActionWindow(client).isValid(); }, 2));
+        session.resetEvents();
+        runTool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("BackSpace"),
+                 QStringLiteral("BackSpace"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace"),
+                 QStringLiteral("BackSpace"), QStringLiteral("BackSpace")});
+        runTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("odd")});
+        QTRY_COMPARE_WITH_TIMEOUT(quickActionWindow(client).height(), 80 + 50, 10000);
+        keys(QStringLiteral("alt+1"));
+        const QJsonObject odd = session.waitForEvent(QStringLiteral("enterProject"), 20000);
+        QCOMPARE(dataOf(odd).value(QLatin1String("id")).toString(), OddId);
+        QCOMPARE(dataOf(odd).value(QLatin1String("args")).toArray().size(), 1);
+    }
+};
+
+KH_TEST_MAIN(TestQuickActionEndToEnd)
+#include "tst_quickaction_e2e.moc"
