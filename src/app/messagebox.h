@@ -18,8 +18,10 @@ public:
                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
     // For tests: the next boxes return these answers, in order, without
-    // showing anything. Each shown box is remembered as "title|text".
+    // showing anything.
     static void queueAnswer(QMessageBox::StandardButton answer);
+    // For tests: the boxes shown since the last clearShownBoxes(), each as
+    // "title|text". Nothing is remembered before a test first clears the list.
     static QStringList shownBoxes();
     static void clearShownBoxes();
 };

@@ -1,6 +1,8 @@
 #include "app/webapplication.h"
 
+#include "app/applicationdatabase.h"
 #include "app/messagebox.h"
+#include "app/singleinstance.h"
 #include "app/profileidentity.h"
 #include "bridge/fontscript.h"
 #include "bridge/pagescripts.h"
@@ -42,14 +44,13 @@ constexpr int SingleInstanceConnectTimeoutMs = 500;
 constexpr qint64 HttpCacheBytes = 524288000;
 constexpr int DelayLoadMs = 3000;
 
-// The single-instance socket sits in the user's runtime folder (mode 0700),
-// so other users can neither reach nor squat it.
+// The single-instance socket sits in a folder of the user's own (mode 0700),
+// so other users can neither reach nor squat it; empty when there is none.
 QString singleInstanceSocketPath()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + QLatin1Char('/') + QCoreApplication::applicationName();
+    const QString folder = SingleInstance::socketFolder(
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), QDir::tempPath());
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QCoreApplication::applicationName();
 }
 
 } // namespace
@@ -68,7 +69,15 @@ WebApplication::WebApplication(int &argc, char **argv) : QApplication(argc, argv
     setOrganizationName(QLatin1String(AppName));
     setOrganizationDomain(Endpoints::organizationDomain());
     setQuitOnLastWindowClosed(false);
+    // The session is ending: keep now what quitting keeps; the session
+    // manager then ends the process.
+    connect(this, &QGuiApplication::commitDataRequest, this, [this] {
+        for (const QPointer<MainWindow> &window : qAsConst(m_mainWindows))
+            if (window)
+                window->saveWindowState();
+    });
 
+    preserveUnreadableSettings();
     writeSetting(Keys::AppCurrentVersion, QLatin1String(AppVersion));
     setupSingleInstance();
     installTranslations();
@@ -109,13 +118,19 @@ QIcon WebApplication::applicationIcon()
 
 QString WebApplication::databasePath()
 {
-    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+    // The local (not roaming) data folder on Windows; the same folder as ever elsewhere.
+    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DataLocation) +
                                     QDir::separator() + QLatin1String(DatabaseFileName));
 }
 
 void WebApplication::setupSingleInstance()
 {
     const QString name = singleInstanceSocketPath();
+    if (name.isEmpty()) {
+        qWarning("No private folder for the single-instance socket; running without the single-instance guard.");
+        m_unguarded = true;
+        return;
+    }
     {
         QLocalSocket socket;
         socket.connectToServer(name, QIODevice::ReadWrite);
@@ -159,21 +174,7 @@ void WebApplication::initialize()
 
 void WebApplication::openDatabase()
 {
-    m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    const QString path = databasePath();
-    m_database.setDatabaseName(path);
-    if (QFileInfo::exists(path)) {
-        if (!m_database.open()) {
-            qWarning("Could not open the database %s: %s", qPrintable(path),
-                     qPrintable(m_database.lastError().text()));
-        } else if (QSqlQuery check(QStringLiteral("SELECT count(*) FROM sqlite_master"), m_database);
-                   check.lastError().isValid()) {
-            // SQLite opens any file; a damaged or foreign one shows at the first read.
-            qWarning("The database %s cannot be read: %s", qPrintable(path), qPrintable(check.lastError().text()));
-        }
-    } else {
-        createTable();
-    }
+    m_database = openApplicationDatabase(databasePath());
 }
 
 void WebApplication::createTable()

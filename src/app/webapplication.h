@@ -27,7 +27,8 @@ public:
     // The file that holds the download records and the saved passwords.
     static QString databasePath();
 
-    bool isPrimaryInstance() const { return m_localServer != nullptr; }
+    // Also true when no private folder could hold the single-instance guard.
+    bool isPrimaryInstance() const { return m_localServer != nullptr || m_unguarded; }
     // Database, web engine profile and user scripts; run once by the primary instance.
     void initialize();
     // The newest live main window; creates and shows one when there is none.
@@ -69,6 +70,7 @@ private:
     QNetworkCookieJar *m_cookieJar = nullptr;
     QPointer<DownloadManager> m_downloadManager;
     QLocalServer *m_localServer = nullptr;
+    bool m_unguarded = false;
     QList<QPointer<MainWindow>> m_mainWindows;
     QSqlDatabase m_database;
 };
