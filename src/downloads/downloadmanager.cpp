@@ -178,6 +178,7 @@ void DownloadManager::download(QWebEngineDownloadItem *download)
 void DownloadManager::appendRow(DownloadWidget *row)
 {
     connect(row, &DownloadWidget::statusChanged, this, &DownloadManager::updateRow);
+    connect(row, &DownloadWidget::stopHidden, this, &DownloadManager::updateCleanupButton);
     m_model->prepend(row);
     updateItemCount();
     updateRowIcon(row);

@@ -89,6 +89,8 @@ void DownloadWidget::stop()
     m_form->removeButton->setEnabled(true);
     m_form->removeButton->show();
     setUpdatesEnabled(true);
+    // A row that has ended already sends no further status.
+    emit stopHidden();
     if (m_download)
         m_download->cancel(); // its end arrives through httpFinished()
 }

@@ -48,6 +48,8 @@ public:
 
 signals:
     void statusChanged(int state);
+    // The Stop button went away: the row no longer counts as running.
+    void stopHidden();
 
 public slots:
     void stop();

@@ -297,6 +297,9 @@ void TestDownloadManager::unusableFolderInterrupts()
     QVERIFY(!button(row(0), "stopButton")->isHidden());
     QVERIFY(!button(row(0), "removeButton")->isHidden());
     QVERIFY(!button(m_manager.get(), "cleanupButton")->isEnabled());
+    button(row(0), "stopButton")->click(); // the user gives up on it
+    QVERIFY(button(row(0), "stopButton")->isHidden());
+    QVERIFY(button(m_manager.get(), "cleanupButton")->isEnabled());
     QCOMPARE(QFileInfo(folder).isFile(), isFile);
     QCOMPARE(QFileInfo::exists(folder), isFile); // a missing folder is not created
 
