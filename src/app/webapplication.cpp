@@ -2,8 +2,8 @@
 
 #include "app/applicationdatabase.h"
 #include "app/messagebox.h"
-#include "app/singleinstance.h"
 #include "app/profileidentity.h"
+#include "app/singleinstance.h"
 #include "bridge/fontscript.h"
 #include "bridge/pagescripts.h"
 #include "bridge/userscripts.h"

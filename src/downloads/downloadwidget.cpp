@@ -89,7 +89,7 @@ void DownloadWidget::stop()
     m_form->removeButton->setEnabled(true);
     m_form->removeButton->show();
     setUpdatesEnabled(true);
-    // A row that has ended already sends no further status.
+    // "Clean up" must hear of it now: a row that has ended already sends no further status.
     emit stopHidden();
     if (m_download)
         m_download->cancel(); // its end arrives through httpFinished()
