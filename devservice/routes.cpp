@@ -30,6 +30,7 @@ constexpr char Camera[] = "/camera";
 constexpr char Popup[] = "/popup";
 constexpr char Foreign[] = "/foreign";
 constexpr char SignIn[] = "/signin";
+constexpr char Attacker[] = "/attacker";
 constexpr char Help[] = "/help";
 constexpr char Login[] = "/login";
 constexpr char Logout[] = "/logout";
@@ -169,6 +170,7 @@ void Routes::install(httplib::Server &server)
     const std::pair<const char *, const char *> pages[] = {
         {Paths::Projects, "projects.html"}, {Paths::Files, "files.html"},     {Paths::Camera, "camera.html"},
         {Paths::Popup, "popup.html"},       {Paths::Foreign, "foreign.html"}, {Paths::SignIn, "signin.html"},
+        {Paths::Attacker, "attacker.html"},
     };
     for (const auto &[path, file] : pages) {
         const char *fileName = file;

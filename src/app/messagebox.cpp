@@ -32,10 +32,19 @@ QStringList &shownList()
     return shown;
 }
 
+// Texts of boxes (certificate and permission questions among them) are kept
+// only once a test has asked for them.
+bool &recordingShownBoxes()
+{
+    static bool recording = false;
+    return recording;
+}
+
 QMessageBox::StandardButton ask(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text,
                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    shownList().append(title + QLatin1Char('|') + text);
+    if (recordingShownBoxes())
+        shownList().append(title + QLatin1Char('|') + text);
     if (!queuedAnswers().isEmpty())
         return queuedAnswers().dequeue();
     QMessageBox box(icon, title, text, buttons, parent);
@@ -89,4 +98,5 @@ QStringList MessageBox::shownBoxes()
 void MessageBox::clearShownBoxes()
 {
     shownList().clear();
+    recordingShownBoxes() = true;
 }

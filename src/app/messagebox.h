@@ -22,8 +22,10 @@ public:
     static QMessageBox::StandardButton exec(QMessageBox &box);
 
     // For tests: the next boxes return these answers, in order, without
-    // showing anything. Each shown box is remembered as "title|text".
+    // showing anything.
     static void queueAnswer(QMessageBox::StandardButton answer);
+    // For tests: the boxes shown since the last clearShownBoxes(), each as
+    // "title|text". Nothing is remembered before a test first clears the list.
     static QStringList shownBoxes();
     static void clearShownBoxes();
     // End-to-end tests answer the real client's boxes through this variable:

@@ -31,9 +31,27 @@ QString userAgent(const QString &engineAgent, const QString &version)
 QString remoteDebuggingPort(const QStringList &arguments, const QString &presetPort)
 {
     const QStringList options = arguments.mid(1);
-    if (options.contains(QLatin1String("-nodebug")))
+    if (options.contains(QLatin1String(NoDebugArgument)))
         return QString();
     if (!presetPort.isEmpty())
         return presetPort;
     return options.contains(QLatin1String("-debug")) ? QString::fromLatin1(RemoteDebuggingPort) : QString();
+}
+
+bool isRemoteDebuggingSwitch(const QString &argument)
+{
+    static const QRegularExpression debuggingSwitch(QStringLiteral("^--?remote-debugging-[^=]*(=.*)?$"),
+                                                    QRegularExpression::CaseInsensitiveOption |
+                                                        QRegularExpression::DotMatchesEverythingOption);
+    return debuggingSwitch.match(argument.trimmed()).hasMatch();
+}
+
+QStringList withoutRemoteDebuggingSwitches(const QStringList &arguments)
+{
+    QStringList kept;
+    for (const QString &argument : arguments) {
+        if (!isRemoteDebuggingSwitch(argument))
+            kept << argument;
+    }
+    return kept;
 }

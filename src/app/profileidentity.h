@@ -21,4 +21,13 @@ QString userAgent(const QString &engineAgent, const QString &version);
 // to any local process. Returns the port to use, or an empty string.
 QString remoteDebuggingPort(const QStringList &arguments, const QString &presetPort);
 inline constexpr char RemoteDebuggingVariable[] = "QTWEBENGINE_REMOTE_DEBUGGING";
+inline constexpr char NoDebugArgument[] = "-nodebug";
+inline constexpr char ChromiumFlagsVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
+
+// The engine's own switches that open a debugging port or pipe
+// ("--remote-debugging-port=9222" and its kin, with one dash or two).
+bool isRemoteDebuggingSwitch(const QString &argument);
+// The arguments without those switches; "-nodebug" removes them from the
+// command line and from the engine's flags variable.
+QStringList withoutRemoteDebuggingSwitches(const QStringList &arguments);
 inline constexpr char RemoteDebuggingPort[] = "23654";

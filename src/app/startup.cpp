@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <cstdio>
 
+#include <vector>
+
 namespace {
 
 QStringList argumentList(int argc, char **argv)
@@ -21,6 +23,27 @@ QStringList argumentList(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     return arguments;
+}
+
+// Under "-nodebug" no way of opening the debugging port is left: neither the
+// preset variable nor the engine's own switch in the arguments or its flags.
+void removeRemoteDebugging(int &argc, std::vector<char *> &argv)
+{
+    std::vector<char *> kept;
+    for (int i = 0; i < argc; ++i) {
+        if (i == 0 || !isRemoteDebuggingSwitch(QString::fromLocal8Bit(argv[i])))
+            kept.push_back(argv[i]);
+    }
+    kept.push_back(nullptr);
+    argc = int(kept.size()) - 1;
+    argv = std::move(kept);
+
+    const QString flags = qEnvironmentVariable(ChromiumFlagsVariable);
+    if (!flags.isEmpty()) {
+        // The engine splits its flags at spaces.
+        const QStringList flagsKept = withoutRemoteDebuggingSwitches(flags.split(QLatin1Char(' ')));
+        qputenv(ChromiumFlagsVariable, flagsKept.join(QLatin1Char(' ')).toLocal8Bit());
+    }
 }
 
 void prepareEnvironment(const QStringList &arguments)
@@ -78,12 +101,17 @@ int runKestrelhub(int argc, char **argv)
     if (link.size() <= LaunchLink::MaxLength && knockOnRunningInstance(singleInstanceSocketPath(), link.toUtf8()))
         return 0;
     prepareEnvironment(arguments);
+    // Outlives the application object, which keeps a reference to argc and argv.
+    std::vector<char *> applicationArguments(argv, argv + argc);
+    applicationArguments.push_back(nullptr);
+    if (arguments.mid(1).contains(QLatin1String(NoDebugArgument)))
+        removeRemoteDebugging(argc, applicationArguments);
     RenderingMode::apply(RenderingMode::chooseForProcess(arguments));
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
 
-    WebApplication app(argc, argv);
+    WebApplication app(argc, applicationArguments.data());
     installCrashHandler();
     if (!app.isPrimaryInstance())
         return 0;

@@ -2,9 +2,10 @@
 
 #include "app/instancemessage.h"
 #include "app/launchlink.h"
+#include "app/applicationdatabase.h"
 #include "app/messagebox.h"
-#include "app/singleinstance.h"
 #include "app/profileidentity.h"
+#include "app/singleinstance.h"
 #include "bridge/fontscript.h"
 #include "bridge/pagescripts.h"
 #include "bridge/userscripts.h"
@@ -77,7 +78,15 @@ WebApplication::WebApplication(int &argc, char **argv) : QApplication(argc, argv
     setOrganizationDomain(Endpoints::organizationDomain());
     setQuitOnLastWindowClosed(false);
     setDesktopFileName(QLatin1String(DesktopFileName));
+    // The session is ending: keep now what quitting keeps; the session
+    // manager then ends the process.
+    connect(this, &QGuiApplication::commitDataRequest, this, [this] {
+        for (const QPointer<MainWindow> &window : qAsConst(m_mainWindows))
+            if (window)
+                window->saveWindowState();
+    });
 
+    preserveUnreadableSettings();
     writeSetting(Keys::AppCurrentVersion, QLatin1String(AppVersion));
     setupSingleInstance();
     installTranslations();
@@ -125,13 +134,20 @@ QIcon WebApplication::applicationIcon()
 
 QString WebApplication::databasePath()
 {
-    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+    // The local (not roaming) data folder on Windows; the same folder as ever elsewhere.
+    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DataLocation) +
                                     QDir::separator() + QLatin1String(DatabaseFileName));
 }
 
 void WebApplication::setupSingleInstance()
 {
+    m_startupLink = LaunchLink::linkArgument(arguments());
     const QString name = singleInstanceSocketPath();
+    if (name.isEmpty()) {
+        qWarning("No private folder for the single-instance socket; running without the single-instance guard.");
+        m_unguarded = true;
+        return;
+    }
     {
         QLocalSocket socket;
         socket.connectToServer(name, QIODevice::ReadWrite);
@@ -144,7 +160,6 @@ void WebApplication::setupSingleInstance()
             return;
         }
     }
-    m_startupLink = LaunchLink::linkArgument(arguments());
     m_localServer = new QLocalServer(this);
     m_localServer->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_localServer, &QLocalServer::newConnection, this, &WebApplication::newLocalSocketConnection);
@@ -182,21 +197,7 @@ void WebApplication::initialize()
 
 void WebApplication::openDatabase()
 {
-    m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    const QString path = databasePath();
-    m_database.setDatabaseName(path);
-    if (QFileInfo::exists(path)) {
-        if (!m_database.open()) {
-            qWarning("Could not open the database %s: %s", qPrintable(path),
-                     qPrintable(m_database.lastError().text()));
-        } else if (QSqlQuery check(QStringLiteral("SELECT count(*) FROM sqlite_master"), m_database);
-                   check.lastError().isValid()) {
-            // SQLite opens any file; a damaged or foreign one shows at the first read.
-            qWarning("The database %s cannot be read: %s", qPrintable(path), qPrintable(check.lastError().text()));
-        }
-    } else {
-        createTable();
-    }
+    m_database = openApplicationDatabase(databasePath());
     if (m_database.isOpen())
         useWriteAheadLog(m_database);
 }
@@ -204,8 +205,8 @@ void WebApplication::openDatabase()
 void WebApplication::useWriteAheadLog(const QSqlDatabase &database)
 {
     // Saving a login or a download's state is one small write each; with the
-    // write-ahead log it waits for no disk sync, and a crash still leaves the
-    // file whole (at worst the last writes are lost).
+    // write-ahead log it waits for no disk sync. A crash of the client loses
+    // nothing and the file stays whole; a power cut may lose the last writes.
     for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
         QSqlQuery query(database);
         if (!query.exec(QLatin1String(pragma)))

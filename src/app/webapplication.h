@@ -37,7 +37,8 @@ public:
     // How the application opens its database file; for the store benchmarks too.
     static void useWriteAheadLog(const QSqlDatabase &database);
 
-    bool isPrimaryInstance() const { return m_localServer != nullptr; }
+    // Also true when no private folder could hold the single-instance guard.
+    bool isPrimaryInstance() const { return m_localServer != nullptr || m_unguarded; }
     // Database, web engine profile and user scripts; run once by the primary instance.
     void initialize();
     // The newest live main window; creates and shows one when there is none.
@@ -109,6 +110,7 @@ private:
     AutoFill *m_autoFill = nullptr;
     QPointer<Preferences> m_preferences;
     QLocalServer *m_localServer = nullptr;
+    bool m_unguarded = false;
     QList<QPointer<MainWindow>> m_mainWindows;
     QSqlDatabase m_database;
     // The link this process was started with, loaded instead of the home page.

@@ -91,7 +91,7 @@ void DownloadManager::restore()
             continue;
         if (stored.fileState == FileFinished && !QFileInfo::exists(stored.location)) {
             updateFileState(FileMissing, stored.filekey);
-            m_runScript(PageScripts::fileRemoved(stored.filekey));
+            notifyPage(PageScripts::fileRemoved(stored.filekey), stored.filekey);
         }
         listed.append(stored);
     }
@@ -122,8 +122,8 @@ void DownloadManager::importLegacyList()
         record.filesize = fileSize;
         insertDownload(record);
     }
-    if (hasSetting(Keys::LegacyDownloadCount))
-        removeSettingGroup(group);
+    // The whole group goes, also entries without a count.
+    removeSettingGroup(group);
 }
 
 void DownloadManager::download(QWebEngineDownloadItem *download)
@@ -137,10 +137,9 @@ void DownloadManager::download(QWebEngineDownloadItem *download)
     QString folder = defaultDownloadPath();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    // Only the name part of the suggestion counts, so the file stays in the folder.
-    const QString name = safeFileName(download->suggestedFileName());
-    const QString target =
-        name.isEmpty() ? QString() : uniqueFileName(folder + name, QLatin1String(UniqueNamePattern), runningTargets());
+    // Only a safe name part of the suggestion counts, so the file stays in the folder.
+    const QString name = downloadFileName(download->suggestedFileName(), download->url());
+    const QString target = uniqueFileName(folder + name, QLatin1String(UniqueNamePattern), runningTargets());
     if (target.isEmpty()) {
         download->cancel();
         return;
@@ -156,9 +155,11 @@ void DownloadManager::download(QWebEngineDownloadItem *download)
         download->accept();
 
     auto *row = new DownloadWidget(download);
-    appendRow(row);
+    // Ended before its record exists: the record is written with the end
+    // text, and no status update reaches other records of the same key.
     if (!folderUsable)
         row->failBeforeStart();
+    appendRow(row);
 
     DownloadRecord record;
     record.filekey = row->fileKey();
@@ -167,6 +168,7 @@ void DownloadManager::download(QWebEngineDownloadItem *download)
     record.location = row->fileInfo().absoluteFilePath();
     record.filesize = row->infoText();
     insertDownload(record);
+    updateCleanupButton();
 
     raise();
     show();
@@ -176,6 +178,7 @@ void DownloadManager::download(QWebEngineDownloadItem *download)
 void DownloadManager::appendRow(DownloadWidget *row)
 {
     connect(row, &DownloadWidget::statusChanged, this, &DownloadManager::updateRow);
+    connect(row, &DownloadWidget::stopHidden, this, &DownloadManager::updateCleanupButton);
     m_model->prepend(row);
     updateItemCount();
     updateRowIcon(row);
@@ -292,11 +295,11 @@ void DownloadManager::updateRow(int state)
         updateCleanupButton();
         setUpdatesEnabled(true);
         removeDownload(key);
-        m_runScript(PageScripts::fileRemoved(key));
+        notifyPage(PageScripts::fileRemoved(key), key);
         break;
     case DownloadWidget::Completed:
         updateFileSizeAndState(FileFinished, row->infoText(), key);
-        m_runScript(PageScripts::fileDownloaded(key));
+        notifyPage(PageScripts::fileDownloaded(key), key);
         updateRowIcon(row);
         setUpdatesEnabled(false);
         updateCleanupButton();
@@ -310,6 +313,13 @@ void DownloadManager::updateRow(int state)
         setUpdatesEnabled(true);
         break;
     }
+}
+
+void DownloadManager::notifyPage(const QString &code, const QString &fileKey)
+{
+    // A row without a key is no file of the service's; the page hears nothing of it.
+    if (!fileKey.isEmpty())
+        m_runScript(code);
 }
 
 void DownloadManager::cleanup()

@@ -54,6 +54,8 @@ private:
     void updateItemCount();
     void updateRowIcon(DownloadWidget *row);
     void updateCleanupButton();
+    // Runs a notice about one file in the page.
+    void notifyPage(const QString &code, const QString &fileKey);
     // Gives the rows in view their widgets, once the event loop is back.
     void scheduleVisibleRows();
     void createVisibleRows();

@@ -6,6 +6,7 @@
 #include "downloads/downloadtexts.h"
 #include "downloads/showinfolder.h"
 
+#include <QTimer>
 #include <QWebEngineDownloadItem>
 
 DownloadWidget::DownloadWidget(QWebEngineDownloadItem *download, QWidget *parent)
@@ -20,10 +21,14 @@ DownloadWidget::DownloadWidget(QWebEngineDownloadItem *download, QWidget *parent
         return;
 
     m_fileInfo.setFile(QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
-    m_fileKey = fileKeyOfUrl(download->url());
+    m_fileKey = fileKeyOfDownload(download->url());
     m_form->fileNameLabel->setText(m_fileInfo.fileName());
     connect(download, &QWebEngineDownloadItem::downloadProgress, this, &DownloadWidget::updateDataReadProgress);
     connect(download, &QWebEngineDownloadItem::finished, this, &DownloadWidget::httpFinished);
+    // A download the engine cannot even start (its file cannot be created)
+    // stops as interrupted without ever finishing.
+    connect(download, &QWebEngineDownloadItem::stateChanged, this,
+            [this] { QTimer::singleShot(0, this, &DownloadWidget::handleStateChanged); });
     m_form->downloadInfoLabel->clear();
     m_form->progressBar->setValue(0);
     m_downloadTime.start();
@@ -72,9 +77,8 @@ void DownloadWidget::failBeforeStart()
         m_download->disconnect(this);
         m_download->cancel();
     }
+    m_ended = true;
     m_form->downloadInfoLabel->setText(interruptedText(m_bytesReceived, m_shownTotal));
-    showStopped();
-    emit statusChanged(Ended);
 }
 
 void DownloadWidget::stop()
@@ -85,6 +89,8 @@ void DownloadWidget::stop()
     m_form->removeButton->setEnabled(true);
     m_form->removeButton->show();
     setUpdatesEnabled(true);
+    // "Clean up" must hear of it now: a row that has ended already sends no further status.
+    emit stopHidden();
     if (m_download)
         m_download->cancel(); // its end arrives through httpFinished()
 }
@@ -109,6 +115,7 @@ void DownloadWidget::httpFinished()
     m_bytesReceived = m_download->receivedBytes();
     switch (m_download->state()) {
     case QWebEngineDownloadItem::DownloadCompleted:
+        m_ended = true;
         m_form->downloadInfoLabel->setText(completedText(m_bytesReceived));
         m_form->openButton->setEnabled(true);
         m_form->openButton->show();
@@ -121,27 +128,42 @@ void DownloadWidget::httpFinished()
         emit statusChanged(Completed);
         break;
     case QWebEngineDownloadItem::DownloadCancelled:
-        m_form->downloadInfoLabel->setText(stoppedText(m_bytesReceived, m_shownTotal));
-        showStopped();
-        emit statusChanged(Ended);
+        endAs(stoppedText(m_bytesReceived, m_shownTotal));
         break;
     case QWebEngineDownloadItem::DownloadInterrupted:
-        m_form->downloadInfoLabel->setText(interruptedText(m_bytesReceived, m_shownTotal));
-        showStopped();
-        emit statusChanged(Ended);
+        endAs(interruptionText());
         break;
     default:
         break;
     }
 }
 
-void DownloadWidget::showStopped()
+void DownloadWidget::handleStateChanged()
 {
-    // An ended download cannot be stopped again; the row now counts as ended for "Clean up".
-    m_form->stopButton->setEnabled(false);
-    m_form->stopButton->hide();
-    m_form->removeButton->setEnabled(true);
-    m_form->removeButton->show();
+    // Checked once the engine is done with the change: a download it resumes
+    // by itself passes through the interrupted state and goes on.
+    if (!m_download || m_download->isFinished() || m_download->state() != QWebEngineDownloadItem::DownloadInterrupted)
+        return;
+    m_bytesReceived = m_download->receivedBytes();
+    endAs(interruptionText());
+}
+
+void DownloadWidget::endAs(const QString &text)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    // The buttons stay as they are: Remove is shown, and Stop is hidden only
+    // when the user stopped the download.
+    m_form->downloadInfoLabel->setText(text);
+    emit statusChanged(Ended);
+}
+
+QString DownloadWidget::interruptionText() const
+{
+    const QString text = interruptedText(m_bytesReceived, m_shownTotal);
+    const QString reason = m_download ? m_download->interruptReasonString() : QString();
+    return reason.isEmpty() ? text : text + QLatin1String(": ") + reason;
 }
 
 void DownloadWidget::updateDataReadProgress(qint64 bytesReceived, qint64 bytesTotal)

@@ -42,11 +42,14 @@ public:
     // The look of a row rebuilt from the store: ended, whatever its state.
     void showEnded(const QString &fileName, const QString &infoText);
     // The download folder cannot take the file: the download is cancelled
-    // before it starts and the row ends as interrupted.
+    // before it starts and the row ends as interrupted. No status is
+    // signalled: the caller records the row with its end text.
     void failBeforeStart();
 
 signals:
     void statusChanged(int state);
+    // The Stop button went away: the row no longer counts as running.
+    void stopHidden();
 
 public slots:
     void stop();
@@ -56,7 +59,10 @@ public slots:
     void updateDataReadProgress(qint64 bytesReceived, qint64 bytesTotal);
 
 private:
-    void showStopped();
+    void handleStateChanged();
+    // Ends the row as stopped or interrupted (once), and tells the manager.
+    void endAs(const QString &text);
+    QString interruptionText() const;
 
     std::unique_ptr<Ui::DownloadItem> m_form;
     QString m_fileKey;
@@ -65,5 +71,6 @@ private:
     // The total the row speaks of; see ProgressScale.
     qint64 m_shownTotal = 0;
     QElapsedTimer m_downloadTime;
+    bool m_ended = false;
     QPointer<QWebEngineDownloadItem> m_download;
 };

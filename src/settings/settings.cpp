@@ -1,9 +1,11 @@
 #include "settings/settings.h"
 
 #include "settings/autostart.h"
+#include "settings/damagedfile.h"
 #include "settings/endpoints.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
 #include <QLocale>
 #include <QSettings>
@@ -215,9 +217,25 @@ int updatePolicy()
 
 QString defaultDownloadPath()
 {
-    return readSetting(QLatin1String(Keys::DefaultDownloadPath.group), QLatin1String(Keys::DefaultDownloadPath.key),
-                       QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
-        .toString();
+    const QString stored = readSetting(Keys::DefaultDownloadPath).toString();
+    // A cleared field means the usual folder, not the root.
+    return stored.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) : stored;
+}
+
+QString preserveUnreadableSettings()
+{
+    QSettings settings(QString::fromLatin1(OrganizationKey), QString::fromLatin1(ApplicationKey));
+    if (settings.status() != QSettings::FormatError)
+        return QString();
+    // The next write would replace the file with only what Qt could read of it.
+    const QString file = settings.fileName();
+    const QString copy = damagedFilePath(file);
+    if (!QFile::copy(file, copy)) {
+        qWarning("The settings file %s cannot be read, and no copy of it could be kept", qPrintable(file));
+        return QString();
+    }
+    qWarning("The settings file %s cannot be read; it is kept as %s", qPrintable(file), qPrintable(copy));
+    return copy;
 }
 
 void saveWebPageZoomSize(double factor)

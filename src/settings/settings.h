@@ -130,7 +130,11 @@ bool isSingleViewMode();
 QString defaultMainPageUrl();
 QString homePageUrl();
 int updatePolicy();
+// The stored download folder; the user's download folder when none (or an empty one) is stored.
 QString defaultDownloadPath();
+// When Qt cannot parse the settings file, copies it aside (the first write
+// would replace it) and returns the copy's path; otherwise does nothing.
+QString preserveUnreadableSettings();
 void saveWebPageZoomSize(double factor);
 
 QKeySequence openSoftwareKeySequence();

@@ -67,6 +67,11 @@ MainWindow::~MainWindow()
     if (m_tabWidget)
         m_tabWidget->disconnect(this);
     delete m_detachedToolBar;
+    saveWindowState();
+}
+
+void MainWindow::saveWindowState()
+{
     writeSetting(Keys::MainWindowGeometry, saveGeometry());
 }
 
@@ -356,8 +361,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
         exitApp();
         return;
     }
-    event->ignore();
-    hide();
+    // Accepting hides the window to the tray just as well, and a close that
+    // is refused would make the session manager cancel the user's log-out.
+    event->accept();
 }
 
 void MainWindow::changeEvent(QEvent *event)

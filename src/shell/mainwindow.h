@@ -38,6 +38,8 @@ public:
     // Runs script in the current page; no result is awaited.
     void runScriptOnPage(const QString &code);
     void resetTrayIcon();
+    // What the window keeps across runs (its geometry).
+    void saveWindowState();
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
 
     // The geometry a first start uses: 90 % of the available area, centred.

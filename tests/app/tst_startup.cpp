@@ -1,10 +1,17 @@
 #include "app/diagnosticlog.h"
+#include "app/messagebox.h"
 #include "app/profileidentity.h"
+#include "app/singleinstance.h"
 #include "bridge/fontscript.h"
 #include "bridge/jsliteral.h"
 #include "testenvironment.h"
 
+#include <QDir>
 #include <QJSEngine>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestStartup : public QObject
 {
@@ -62,6 +69,124 @@ private slots:
         QFETCH(QString, preset);
         QFETCH(QString, port);
         QCOMPARE(remoteDebuggingPort(arguments, preset), port);
+    }
+
+    void remoteDebuggingSwitches_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("port") << "--remote-debugging-port=9222" << true;
+        QTest::newRow("port, one dash") << "-remote-debugging-port=9222" << true;
+        QTest::newRow("upper case") << "--Remote-Debugging-Port=9222" << true;
+        QTest::newRow("address") << "--remote-debugging-address=0.0.0.0" << true;
+        QTest::newRow("pipe, no value") << "--remote-debugging-pipe" << true;
+        QTest::newRow("other switch") << "--disable-gpu" << false;
+        QTest::newRow("our own option") << "-nodebug" << false;
+        QTest::newRow("a value that mentions it") << "--user-agent=--remote-debugging-port=1" << false;
+        QTest::newRow("an address to open") << "http://example.com/?remote-debugging-port=1" << false;
+    }
+    void remoteDebuggingSwitches()
+    {
+        QFETCH(QString, argument);
+        QFETCH(bool, removed);
+        QCOMPARE(isRemoteDebuggingSwitch(argument), removed);
+        const QStringList arguments{"--disable-gpu", argument, "--no-sandbox"};
+        QCOMPARE(withoutRemoteDebuggingSwitches(arguments).contains(argument), !removed);
+        QCOMPARE(withoutRemoteDebuggingSwitches(arguments).size(), removed ? 2 : 3);
+    }
+
+    // The single-instance socket's folder: private, or none at all.
+    void singleInstanceFolder_data()
+    {
+        QTest::addColumn<QString>("runtime"); // "" none, "private", "open"
+        QTest::addColumn<QString>(
+            "fallback"); // state of the fallback folder before: "", "private", "open", "link", "foreign"
+        QTest::addColumn<QString>("expected"); // "runtime", "fallback" or ""
+        QTest::newRow("private runtime folder") << "private"
+                                                << ""
+                                                << "runtime";
+        QTest::newRow("no runtime folder") << ""
+                                           << ""
+                                           << "fallback";
+        QTest::newRow("runtime folder open to others") << "open"
+                                                       << ""
+                                                       << "fallback";
+        QTest::newRow("own fallback from an earlier run") << ""
+                                                          << "private"
+                                                          << "fallback";
+        QTest::newRow("fallback open to others") << ""
+                                                 << "open"
+                                                 << "";
+        QTest::newRow("fallback is a link") << ""
+                                            << "link"
+                                            << "";
+        QTest::newRow("fallback of another user") << ""
+                                                  << "foreign"
+                                                  << "";
+    }
+    void singleInstanceFolder()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(QString, fallback);
+        QFETCH(QString, expected);
+        if (fallback == QLatin1String("foreign") && ::geteuid() != 0)
+            QSKIP("making a folder of another user needs root");
+
+        QTemporaryDir root;
+        const QString temp = root.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(temp));
+        QString runtimeFolder;
+        if (!runtime.isEmpty()) {
+            runtimeFolder = root.filePath(QStringLiteral("run"));
+            QVERIFY(::mkdir(QFile::encodeName(runtimeFolder).constData(), 0700) == 0);
+            if (runtime == QLatin1String("open"))
+                QVERIFY(::chmod(QFile::encodeName(runtimeFolder).constData(), 0777) == 0);
+        }
+        const QString fallbackFolder = temp + QStringLiteral("/kestrelhub-%1").arg(::geteuid());
+        const QByteArray fallbackPath = QFile::encodeName(fallbackFolder);
+        if (fallback == QLatin1String("private") || fallback == QLatin1String("open") ||
+            fallback == QLatin1String("foreign")) {
+            QVERIFY(::mkdir(fallbackPath.constData(), 0700) == 0);
+            if (fallback == QLatin1String("open"))
+                QVERIFY(::chmod(fallbackPath.constData(), 0777) == 0);
+            if (fallback == QLatin1String("foreign"))
+                QVERIFY(::chown(fallbackPath.constData(), 65534, 65534) == 0);
+        } else if (fallback == QLatin1String("link")) {
+            const QString target = root.filePath(QStringLiteral("elsewhere"));
+            QVERIFY(::mkdir(QFile::encodeName(target).constData(), 0700) == 0);
+            QVERIFY(QFile::link(target, fallbackFolder));
+        }
+
+        const QString folder = SingleInstance::socketFolder(runtimeFolder, temp);
+        if (expected == QLatin1String("runtime")) {
+            QCOMPARE(folder, runtimeFolder);
+        } else if (expected == QLatin1String("fallback")) {
+            QCOMPARE(folder, fallbackFolder);
+            QVERIFY(SingleInstance::isPrivateFolder(folder));
+            struct stat info {
+            };
+            QVERIFY(::lstat(fallbackPath.constData(), &info) == 0);
+            QCOMPARE(int(info.st_mode & 0777), 0700);
+            QCOMPARE(info.st_uid, ::geteuid());
+        } else {
+            QVERIFY2(folder.isEmpty(), qPrintable(folder));
+        }
+        QVERIFY(folder != temp); // never a name in the shared folder itself
+    }
+
+    // Message texts are kept only once a test has asked for them.
+    void messageBoxTextsKeptOnlyOnRequest()
+    {
+        MessageBox::queueAnswer(QMessageBox::Yes);
+        QCOMPARE(MessageBox::question(nullptr, QStringLiteral("Certificate"), QStringLiteral("secret.example")),
+                 QMessageBox::Yes);
+        QVERIFY(MessageBox::shownBoxes().isEmpty());
+
+        MessageBox::clearShownBoxes();
+        MessageBox::queueAnswer(QMessageBox::No);
+        QCOMPARE(MessageBox::question(nullptr, QStringLiteral("Camera"), QStringLiteral("app.example")),
+                 QMessageBox::No);
+        QCOMPARE(MessageBox::shownBoxes(), QStringList{QStringLiteral("Camera|app.example")});
     }
 
     void diagnosticLogKeepsTwentyEntries()

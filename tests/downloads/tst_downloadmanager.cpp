@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWebEngineDownloadItem>
 #include <QWebEnginePage>
@@ -64,6 +65,9 @@ private slots:
     void suggestedNamesStayInTheFolder();
     void unusableFolderInterrupts_data();
     void unusableFolderInterrupts();
+    void refusedFolderLeavesEarlierRecords();
+    void fileThatCannotBeCreatedEndsTheRow();
+    void anotherSitesDownloadHasNoKey();
     void stopEndsAsStopped();
     void unknownSizeShowsBusyBar();
     void removeDropsRowAndRecord();
@@ -71,6 +75,8 @@ private slots:
     void deleteKeyRemovesUntilNextStart();
     void cleanupButtonRule();
     void importsTheOlderList();
+    void olderListWithoutCountIsRemoved();
+    void databaseStaysInTheDataFolder();
     void doubleClickAndFolderOpenTheFile();
     void longListGetsRowWidgetsInView();
     void largeSizesOnTheRow();
@@ -101,6 +107,8 @@ void TestDownloadManager::initTestCase()
 {
     m_service.reset(new E2eSession(QDir::tempPath()));
     QVERIFY(m_service->startService());
+    // File keys count only in downloads from the service's origin.
+    qputenv("KESTRELHUB_SERVICE_URL", m_service->serviceUrl().toLatin1());
     m_profile = new QWebEngineProfile(this); // off the record: nothing of it stays on disk
     m_page = new QWebEnginePage(m_profile, this);
     connect(m_profile, &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadItem *item) {
@@ -238,6 +246,11 @@ void TestDownloadManager::suggestedNamesStayInTheFolder_data()
                                  << "escaped.txt";
     QTest::newRow("empty: the name from the address") << ""
                                                       << "x";
+    QTest::newRow("dot dot: the name from the address") << ".."
+                                                        << "x";
+    QTest::newRow("too long for the file system")
+        << QString(404, QLatin1Char('n')) + ".txt" << QString(242, QLatin1Char('n')) + ".txt";
+    QTest::newRow("direction override") << QString::fromUtf16(u"report\u202Etxt.exe") << "report_txt.exe";
 }
 
 void TestDownloadManager::suggestedNamesStayInTheFolder()
@@ -279,7 +292,14 @@ void TestDownloadManager::unusableFolderInterrupts()
     QVERIFY(item);
     QCOMPARE(m_manager->model()->rowCount(), 1);
     QCOMPARE(infoLabel(row(0))->text(), QStringLiteral("0 bytes of 0 bytes - interrupted"));
-    QVERIFY(!button(row(0), "stopButton")->isEnabled());
+    // Interrupted, not stopped by the user: the row keeps its Stop and Remove
+    // buttons, and "Clean up" counts it among the running ones.
+    QVERIFY(!button(row(0), "stopButton")->isHidden());
+    QVERIFY(!button(row(0), "removeButton")->isHidden());
+    QVERIFY(!button(m_manager.get(), "cleanupButton")->isEnabled());
+    button(row(0), "stopButton")->click(); // the user gives up on it
+    QVERIFY(button(row(0), "stopButton")->isHidden());
+    QVERIFY(button(m_manager.get(), "cleanupButton")->isEnabled());
     QCOMPARE(QFileInfo(folder).isFile(), isFile);
     QCOMPARE(QFileInfo::exists(folder), isFile); // a missing folder is not created
 
@@ -287,6 +307,73 @@ void TestDownloadManager::unusableFolderInterrupts()
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.at(0).fileState, int(FileNotFinished));
     QCOMPARE(stored.at(0).filesize, QStringLiteral("0 bytes of 0 bytes - interrupted"));
+    QVERIFY(m_scripts.isEmpty());
+}
+
+void TestDownloadManager::refusedFolderLeavesEarlierRecords()
+{
+    const QString key = fileKeyOf(9);
+    QWebEngineDownloadItem *first = startDownload("/download/kept.txt?filekey=" + key + "&size=100");
+    QVERIFY(waitUntilFinished(first));
+    QCOMPARE(readAllDownloads().at(0).fileState, int(FileFinished));
+
+    writeSetting(Keys::DefaultDownloadPath, m_root->filePath(QStringLiteral("not-there")));
+    QVERIFY(startDownload("/download/kept.txt?filekey=" + key + "&size=100"));
+    QCOMPARE(m_manager->model()->rowCount(), 2);
+    const QList<StoredDownload> stored = readAllDownloads();
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored.at(0).fileState, int(FileFinished)); // the file is still on disk
+    QCOMPARE(stored.at(0).filesize, QStringLiteral("100 bytes-Download Completed"));
+    QCOMPARE(stored.at(1).fileState, int(FileNotFinished));
+    QCOMPARE(stored.at(1).filesize, QStringLiteral("0 bytes of 0 bytes - interrupted"));
+    QCOMPARE(finishedFileKeys(), QLatin1Char('\'') + key + QLatin1String("',"));
+}
+
+void TestDownloadManager::fileThatCannotBeCreatedEndsTheRow()
+{
+    // A folder so deep that the file fits but the engine's running file
+    // (its name followed by ".download") is beyond what a path may be.
+    QString folder = m_folder;
+    while (folder.size() < 4080 - 101)
+        folder += QLatin1Char('/') + QString(100, QLatin1Char('d'));
+    folder += QLatin1Char('/') + QString(4080 - folder.size() - 1, QLatin1Char('e'));
+    QCOMPARE(folder.size(), 4080);
+    QVERIFY(QDir().mkpath(folder));
+    writeSetting(Keys::DefaultDownloadPath, folder);
+
+    QWebEngineDownloadItem *item = startDownload("/download/deep0.txt?filekey=" + fileKeyOf(14) + "&size=100");
+    QVERIFY(item);
+    const bool ended = QTest::qWaitFor(
+        [this] { return infoLabel(row(0))->text().contains(QLatin1String(" - interrupted: ")); }, DownloadTimeoutMs);
+    QVERIFY2(ended, qPrintable(infoLabel(row(0))->text()));
+    QVERIFY(infoLabel(row(0))->text().endsWith(QLatin1String(": ") + item->interruptReasonString()));
+    const QList<StoredDownload> stored = readAllDownloads();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.at(0).fileState, int(FileNotFinished));
+    QCOMPARE(stored.at(0).filesize, infoLabel(row(0))->text());
+}
+
+void TestDownloadManager::anotherSitesDownloadHasNoKey()
+{
+    // The stand-in under its other name: the same server, another origin.
+    const QUrl foreign(QStringLiteral("http://localhost:%1/download/theirs.txt?filekey=%2&size=10")
+                           .arg(m_service->servicePort())
+                           .arg(fileKeyOf(15)));
+    const int before = m_requested.size();
+    m_page->download(foreign);
+    QTRY_VERIFY_WITH_TIMEOUT(m_requested.size() > before, DownloadTimeoutMs);
+    QVERIFY(waitUntilFinished(m_requested.last()));
+    QCOMPARE(m_requested.last()->state(), QWebEngineDownloadItem::DownloadCompleted);
+
+    QCOMPARE(row(0)->fileKey(), QString());
+    QCOMPARE(folderEntries(), QStringList{"theirs.txt"});
+    const QList<StoredDownload> stored = readAllDownloads();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.at(0).filekey, QString());
+    QCOMPARE(stored.at(0).fileState, int(FileFinished));
+    QVERIFY(m_scripts.isEmpty()); // the page hears nothing of it
+
+    button(row(0), "removeButton")->click();
     QVERIFY(m_scripts.isEmpty());
 }
 
@@ -443,6 +530,29 @@ void TestDownloadManager::importsTheOlderList()
 
     m_manager = newManager(); // nothing left to import
     QCOMPARE(readAllDownloads().size(), 2);
+}
+
+void TestDownloadManager::olderListWithoutCountIsRemoved()
+{
+    const QString group = QLatin1String(SettingGroups::DownloadManagerLegacy);
+    writeSetting(group, QStringLiteral("download_0_url"), QVariant(QStringLiteral("http://h/a?filekey=x")));
+    writeSetting(group, QStringLiteral("download_0_location"), QVariant(m_folder + QStringLiteral("/a.txt")));
+    writeSetting(group, QStringLiteral("leftover"), QVariant(1));
+
+    m_manager = newManager();
+    QVERIFY(readAllDownloads().isEmpty()); // no count: nothing to import
+    QVERIFY(!hasSetting(group, QStringLiteral("download_0_url")));
+    QVERIFY(!hasSetting(group, QStringLiteral("leftover")));
+}
+
+void TestDownloadManager::databaseStaysInTheDataFolder()
+{
+    // The folder the records have always been in on this system.
+    QCOMPARE(QDir::fromNativeSeparators(WebApplication::databasePath()),
+             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                 QLatin1String("/Kestrelhub/Kestrelhub/kestrelhub"));
+    QCOMPARE(QDir::fromNativeSeparators(QSqlDatabase::database().databaseName()),
+             QDir::fromNativeSeparators(WebApplication::databasePath()));
 }
 
 void TestDownloadManager::doubleClickAndFolderOpenTheFile()

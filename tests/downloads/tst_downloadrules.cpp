@@ -18,10 +18,17 @@ private slots:
     void uniqueFileName_data();
     void uniqueFileName();
     void uniqueFileNameSkipsDanglingLinks();
+    void uniqueFileNameStaysWithinTheNameLimit();
     void safeFileName_data();
     void safeFileName();
+    void downloadFileName_data();
+    void downloadFileName();
+    void fitFileName_data();
+    void fitFileName();
     void fileKeyOfUrl_data();
     void fileKeyOfUrl();
+    void fileKeyOnlyFromTheServiceOrigin_data();
+    void fileKeyOnlyFromTheServiceOrigin();
     void sizeText_data();
     void sizeText();
     void progressScale_data();
@@ -102,6 +109,16 @@ void TestDownloadRules::safeFileName_data()
                                            << "";
     QTest::newRow("spaces kept inside") << "my file (2).txt"
                                         << "my file (2).txt";
+    QTest::newRow("line breaks") << "a\nb\r.txt"
+                                 << "a_b_.txt";
+    QTest::newRow("C0, DEL and C1") << QString::fromUtf16(u"a\u0001\u007f\u0085\u009fb.txt") << "a____b.txt";
+    QTest::newRow("right-to-left override") << QString::fromUtf16(u"invoice\u202Etxt.exe") << "invoice_txt.exe";
+    QTest::newRow("every direction control")
+        << QString::fromUtf16(u"\u202Aa\u202B\u202C\u202D\u2066\u2067\u2068\u2069\u200E\u200Fz") << "_a_________z";
+    QTest::newRow("other marks kept") << QString::fromUtf16(u"r\u00e9sum\u00e9 \u62a5\u544a.pdf")
+                                      << QString::fromUtf16(u"r\u00e9sum\u00e9 \u62a5\u544a.pdf");
+    QTest::newRow("only controls around dots") << "\t..\n"
+                                               << "_.._";
 }
 
 void TestDownloadRules::safeFileName()
@@ -109,6 +126,85 @@ void TestDownloadRules::safeFileName()
     QFETCH(QString, suggested);
     QFETCH(QString, expected);
     QCOMPARE(::safeFileName(suggested), expected);
+}
+
+void TestDownloadRules::downloadFileName_data()
+{
+    QTest::addColumn<QString>("suggested");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("the suggestion") << "a.txt"
+                                    << "https://app.example/download/b.txt"
+                                    << "a.txt";
+    QTest::newRow("dot dot: the address") << ".."
+                                          << "https://app.example/download/b.txt?filekey=k"
+                                          << "b.txt";
+    QTest::newRow("empty: the address, decoded") << ""
+                                                 << "https://app.example/files/my%20notes.txt"
+                                                 << "my notes.txt";
+    QTest::newRow("the address made safe too") << "."
+                                               << "https://app.example/files/a%0Ab.txt"
+                                               << "a_b.txt";
+    QTest::newRow("neither: download") << ".."
+                                       << "https://app.example/"
+                                       << "download";
+    QTest::newRow("address of dots: download") << ""
+                                               << "https://app.example/files/.."
+                                               << "download";
+}
+
+void TestDownloadRules::downloadFileName()
+{
+    QFETCH(QString, suggested);
+    QFETCH(QString, url);
+    QFETCH(QString, expected);
+    QCOMPARE(::downloadFileName(suggested, QUrl(url)), expected);
+}
+
+void TestDownloadRules::fitFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+
+    // Room is left for the engine's ".download" while the file arrives: 246 bytes.
+    const QString a300 = QString(300, QLatin1Char('a'));
+    QTest::newRow("short stays") << "report.pdf"
+                                 << "report.pdf";
+    QTest::newRow("246 bytes stay") << QString(242, QLatin1Char('a')) + ".txt"
+                                    << QString(242, QLatin1Char('a')) + ".txt";
+    QTest::newRow("extension kept") << a300 + ".txt" << QString(242, QLatin1Char('a')) + ".txt";
+    QTest::newRow("last extension kept") << a300 + ".tar.gz" << QString(243, QLatin1Char('a')) + ".gz";
+    QTest::newRow("no extension") << a300 << QString(246, QLatin1Char('a'));
+    // Three bytes each in UTF-8: 80 of them (240 bytes) leave room for ".txt".
+    QTest::newRow("whole characters") << QString(100, QChar(0x62a5)) + ".txt" << QString(80, QChar(0x62a5)) + ".txt";
+    // Four bytes each, as surrogate pairs: a pair is never split.
+    QString emoji;
+    for (int i = 0; i < 70; ++i)
+        emoji += QString::fromUtf16(u"\U0001F600");
+    QTest::newRow("surrogate pairs") << emoji + ".png" << emoji.left(2 * 60) + ".png";
+    QTest::newRow("an extension too long to keep") << "a." + a300 << "a." + QString(244, QLatin1Char('a'));
+}
+
+void TestDownloadRules::fitFileName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    const QString fitted = ::fitFileName(name);
+    QCOMPARE(fitted, expected);
+    QVERIFY(fitted.toUtf8().size() + qstrlen(EngineTemporarySuffix) <= 255);
+}
+
+void TestDownloadRules::uniqueFileNameStaysWithinTheNameLimit()
+{
+    QTemporaryDir folder;
+    const QString name = QString(242, QLatin1Char('a')) + ".txt";
+    QFile present(folder.filePath(name));
+    QVERIFY(present.open(QIODevice::WriteOnly));
+    const QString unique = ::uniqueFileName(folder.filePath(name), QStringLiteral("(%1)"));
+    QCOMPARE(QFileInfo(unique).fileName(), QString(239, QLatin1Char('a')) + "(1).txt");
+    QFile next(unique + QLatin1String(EngineTemporarySuffix));
+    QVERIFY2(next.open(QIODevice::WriteOnly), qPrintable(next.errorString())); // the file system takes it
 }
 
 void TestDownloadRules::fileKeyOfUrl_data()
@@ -131,6 +227,35 @@ void TestDownloadRules::fileKeyOfUrl()
     QFETCH(QString, url);
     QFETCH(QString, key);
     QCOMPARE(::fileKeyOfUrl(QUrl(url)), key);
+}
+
+void TestDownloadRules::fileKeyOnlyFromTheServiceOrigin_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("the service") << "http://127.0.0.1:8765/download/a.txt?filekey=5f1c0a7e2b9d"
+                                 << "5f1c0a7e2b9d";
+    QTest::newRow("the service, no item") << "http://127.0.0.1:8765/download/a.txt?size=1"
+                                          << "http://127.0.0.1:8765/download/a.txt";
+    QTest::newRow("another host") << "http://localhost:8765/download/a.txt?filekey=5f1c0a7e2b9d"
+                                  << "";
+    QTest::newRow("another port") << "http://127.0.0.1:8766/download/a.txt?filekey=5f1c0a7e2b9d"
+                                  << "";
+    QTest::newRow("another scheme") << "https://127.0.0.1:8765/download/a.txt?filekey=5f1c0a7e2b9d"
+                                    << "";
+    QTest::newRow("the service's name as a user") << "http://127.0.0.1:8765@evil.example/a?filekey=5f1c0a7e2b9d"
+                                                  << "";
+    QTest::newRow("a data address") << "data:text/plain,x?filekey=5f1c0a7e2b9d"
+                                    << "";
+}
+
+void TestDownloadRules::fileKeyOnlyFromTheServiceOrigin()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, key);
+    qputenv("KESTRELHUB_SERVICE_URL", "http://127.0.0.1:8765");
+    QCOMPARE(::fileKeyOfDownload(QUrl(url)), key);
 }
 
 void TestDownloadRules::sizeText_data()

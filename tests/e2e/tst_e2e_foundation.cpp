@@ -128,7 +128,7 @@ private slots:
     }
 
     // Folders that cannot be written and a database that is not SQLite: the
-    // client still shows its page and overwrites nothing.
+    // client still shows its page, keeps the old file aside and starts a new one.
     void startsWithBrokenFoldersAndDatabase()
     {
         TestEnvironment profile;
@@ -158,11 +158,16 @@ private slots:
         const QJsonObject done = session.waitForEvent(QStringLiteral("actionDone"), 20000);
         const QString log = done.value(QLatin1String("data")).toObject().value(QLatin1String("result")).toString();
         QVERIFY2(log.contains(QLatin1String("Could not store the setting")), qPrintable(log));
-        QVERIFY2(log.contains(QLatin1String("cannot be read")), qPrintable(log));
+        QVERIFY2(log.contains(QLatin1String("is damaged")), qPrintable(log));
         session.stopClient();
 
+        const QStringList aside = QDir(dataFolder).entryList({QStringLiteral("kestrelhub.damaged-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(QDir(dataFolder).filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), garbage);
         QVERIFY(database.open(QIODevice::ReadOnly));
-        QCOMPARE(database.readAll(), garbage);
+        QVERIFY(database.readAll().startsWith("SQLite format 3"));
         QVERIFY(blocker.open(QIODevice::ReadOnly));
         QCOMPARE(blocker.readAll(), QByteArray("not a folder"));
     }

@@ -77,6 +77,25 @@ private slots:
         QVERIFY(!readSetting(Keys::DownloadManagerSize).toSize().isValid());
     }
 
+    void emptyDownloadFolderMeansTheDefault_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("isDefault");
+        QTest::newRow("absent") << QVariant() << true;
+        QTest::newRow("empty") << QVariant(QString()) << true;
+        QTest::newRow("a folder") << QVariant(QStringLiteral("/srv/files")) << false;
+    }
+    void emptyDownloadFolderMeansTheDefault()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, isDefault);
+        if (stored.isValid())
+            writeSetting(Keys::DefaultDownloadPath, stored);
+        QCOMPARE(defaultDownloadPath(),
+                 isDefault ? QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) : stored.toString());
+        QVERIFY(!defaultDownloadPath().isEmpty());
+    }
+
     void builtInConfigurationNamesTheAppcast()
     {
         const QString address = readBuiltInSetting(QStringLiteral("Update"), QStringLiteral("updateSvrAddr"),

@@ -59,13 +59,16 @@ private slots:
         QVERIFY(window.trayIcon());
     }
 
+    // The close is accepted (a refused one would make the session manager's
+    // close of every window cancel the user's log-out) and hides to the tray.
     void closeHidesToTheTray()
     {
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(!window.close());
+        QVERIFY(window.windowHandle()->close()); // as the session's close of every window does it
         QVERIFY(window.isHidden());
+        QVERIFY(window.trayIcon()->isVisible());
         window.iconActivated(QSystemTrayIcon::Trigger);
         QVERIFY(window.isVisible());
         QVERIFY(window.windowState() & Qt::WindowMaximized);
