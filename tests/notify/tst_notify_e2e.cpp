@@ -162,8 +162,10 @@ private slots:
         const QRect popup = popupWindows(client).value(0);
         QJsonObject opened;
         for (int attempt = 0; attempt < 10 && opened.isEmpty(); ++attempt) {
-            runTool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(popup.center().x()),
-                     QString::number(popup.center().y()), QStringLiteral("click"), QStringLiteral("1")});
+            // Each time a point of its own: a synchronous move to where the pointer already is never ends.
+            runTool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                     QString::number(popup.x() + 100 + 15 * attempt), QString::number(popup.center().y()),
+                     QStringLiteral("click"), QStringLiteral("1")});
             opened = session.waitForEvent(QStringLiteral("gotoMessage"), 1000);
         }
         QVERIFY2(!opened.isEmpty(), "the click did not reach the web app");
