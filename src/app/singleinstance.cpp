@@ -58,5 +58,5 @@ QString singleInstanceSocketPath()
 {
     const QString folder = SingleInstance::socketFolder(
         QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), QDir::tempPath());
-    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QLatin1String(SocketName);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QLatin1String(SingleInstance::SocketName);
 }

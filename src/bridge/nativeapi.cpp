@@ -4,15 +4,21 @@
 #include "bridge/bridgeorigin.h"
 #include "shell/linkpolicy.h"
 
-#include <QCoreApplication>
 #include <QUrl>
+
+namespace {
+
+// The bridge's version, which the web app reads to know what it may call;
+// it changes with the bridge, not with the program's releases.
+constexpr char BridgeVersion[] = "1.13";
+
+} // namespace
 
 NativeAPI::NativeAPI(QWebEnginePage *page) : m_page(page) {}
 
 QString NativeAPI::version() const
 {
-    // The web app tells by the client's version which features it can use.
-    return QCoreApplication::applicationVersion();
+    return QLatin1String(BridgeVersion);
 }
 
 QString NativeAPI::gdInfo() const

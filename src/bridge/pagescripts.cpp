@@ -81,4 +81,15 @@ QString fontFamily(const QString &families)
     return fontFamilyScript(families);
 }
 
+QString onlyInOrigin(const QString &origin, const QString &script)
+{
+    // The address's origin and the document's own, which differ for a
+    // sandboxed document. A block, not a function, so that what the script
+    // declares stays global; the line break ends a line comment the script
+    // may close with.
+    const QString quoted = jsStringLiteral(origin);
+    return QLatin1String("if (window.location.origin === ") + quoted + QLatin1String(" && window.origin === ") +
+           quoted + QLatin1String(") {\n") + script + QLatin1String("\n}");
+}
+
 } // namespace PageScripts

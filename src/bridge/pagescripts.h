@@ -6,7 +6,8 @@
 // function takes the values and returns the script text; every value goes in
 // as a JavaScript string literal, so no file key, id or name can end it early.
 // The page receives the same strings as before, only safely quoted.
-namespace PageScripts {
+namespace PageScripts
+{
 
 // A notification was clicked: the web app opens the message. The id is the
 // whole notification text and arrives in gotoMessage unchanged.
@@ -28,5 +29,11 @@ QString quickActionCommand(const QString &command);
 
 // Forces a CSS font-family list on the page's body.
 QString fontFamily(const QString &families);
+
+// The script, run only when the document it lands in is of this origin (as
+// `location.origin` shows it, and by its own origin too). A navigation can commit between the moment a
+// script is sent and the moment it runs; the new document of another site
+// then gets nothing. Declarations inside stay global.
+QString onlyInOrigin(const QString &origin, const QString &script);
 
 } // namespace PageScripts

@@ -4,6 +4,8 @@
 #include "bridge/fontscript.h"
 #include "settings/settings.h"
 
+#include <QUrl>
+
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -24,11 +26,33 @@ QWebEngineScript mainFrameScript(const char *name, QWebEngineScript::InjectionPo
 
 } // namespace
 
+QString UserScripts::serviceOnlyHeader(const QUrl &service)
+{
+    const QString scheme = service.scheme().toLower();
+    if (!service.isValid() || service.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QString();
+    QUrl pattern;
+    pattern.setScheme(scheme);
+    pattern.setHost(service.host(QUrl::FullyEncoded).toLower());
+    pattern.setPort(service.port(scheme == QLatin1String("https") ? 443 : 80));
+    pattern.setPath(QStringLiteral("/*"));
+    // The engine reads the first such block of a script and ignores the rest.
+    return QLatin1String("// ==UserScript==\n// @match ") + pattern.toString(QUrl::FullyEncoded) +
+           QLatin1String("\n// ==/UserScript==\n");
+}
+
 void installUserScripts(QWebEngineProfile *profile)
 {
     QWebEngineScriptCollection *scripts = profile->scripts();
-    scripts->insert(
-        mainFrameScript(UserScripts::WebChannelScriptName, QWebEngineScript::DocumentReady, BridgeScript::build()));
+    const QString header = UserScripts::serviceOnlyHeader(QUrl(homePageUrl()));
+    if (header.isEmpty()) {
+        // Without a service origin there is no page the bridge may serve.
+        qWarning("No bridge script: the service address %s has no origin", qPrintable(homePageUrl()));
+    } else {
+        scripts->insert(mainFrameScript(UserScripts::WebChannelScriptName, QWebEngineScript::DocumentReady,
+                                        header + BridgeScript::build()));
+    }
     if (readBool(Keys::EnableFontSetting)) {
         scripts->insert(mainFrameScript(UserScripts::FontScriptName, QWebEngineScript::Deferred,
                                         fontFamilyScript(readSetting(Keys::CurrentFontFamilies).toString())));

@@ -28,22 +28,19 @@ QString memberText(const QJsonObject &object, const char *name)
 
 } // namespace
 
-WebScriptExtension::WebScriptExtension(QWebEnginePage *page)
-    : m_page(page), lastNotification(QDateTime::currentDateTime())
-{
-}
+WebScriptExtension::WebScriptExtension(QWebEnginePage *page) : m_page(page), lastNotification(Clock::now()) {}
 
-QDateTime WebScriptExtension::currentTime() const
+WebScriptExtension::Clock::time_point WebScriptExtension::currentTime() const
 {
-    return QDateTime::currentDateTime();
+    return Clock::now();
 }
 
 void WebScriptExtension::showNotification(const QString &text)
 {
     if (!bridgeActsFor(m_page))
         return;
-    const QDateTime now = currentTime();
-    if (now < lastNotification.addMSecs(NotificationIntervalMs))
+    const Clock::time_point now = currentTime();
+    if (now < lastNotification + std::chrono::milliseconds(NotificationIntervalMs))
         return;
     // Even text that turns out malformed holds the next notification back.
     lastNotification = now;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QDateTime>
 #include <QObject>
+
+#include <chrono>
 
 class QWebEnginePage;
 
@@ -17,6 +18,10 @@ public:
     // At most one notification per this interval is shown.
     static constexpr int NotificationIntervalMs = 1500;
 
+    // The rate limit's clock. Monotonic: a wall clock set back would hold
+    // every notification until it caught up again.
+    using Clock = std::chrono::steady_clock;
+
 public slots:
     // text: a JSON object with "icon", "title" and "content"; the whole text
     // identifies the message when the pop-up is clicked.
@@ -26,10 +31,9 @@ public slots:
     void messageCount(const QString &count);
 
 protected:
-    // The clock of the rate limit.
-    virtual QDateTime currentTime() const;
+    virtual Clock::time_point currentTime() const;
 
 private:
     QWebEnginePage *m_page;
-    QDateTime lastNotification;
+    Clock::time_point lastNotification;
 };

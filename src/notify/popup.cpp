@@ -1,5 +1,6 @@
 #include "notify/popup.h"
 
+#include "network/webrequestinterceptor.h"
 #include "notify/popupcontent.h"
 #include "settings/settings.h"
 
@@ -30,14 +31,17 @@ constexpr int ReadyPopupDelayMs = 1000;
 
 QPointer<Popup> readyPopup;
 
-// The pop-ups' own profile: the service's scripts, which every page of the
-// default profile gets, would open a second channel client in the pop-up
-// page and take its answers. Nothing of a pop-up is kept on disk.
+// The pop-ups' own profile: scripts that the default profile runs in pages
+// of every origin may open a second channel client in the pop-up page and
+// take its answers. Nothing of a pop-up is kept on disk. Avatars come from
+// outside, so the analytics host stays blocked here as in the windows.
 QWebEngineProfile *popupProfile()
 {
     static QPointer<QWebEngineProfile> profile;
-    if (!profile)
+    if (!profile) {
         profile = new QWebEngineProfile(qApp);
+        profile->setUrlRequestInterceptor(new WebUrlRequestInterceptor(profile));
+    }
     return profile;
 }
 

@@ -19,6 +19,9 @@ public:
     virtual SuperMainMenu *superMainMenu() const = 0;
 
     bool isPopupWindow() const { return m_isPopup; }
+    // Whether the window was built with tabs; fixed for its life, whatever
+    // the settings say later.
+    virtual bool hasTabs() const { return false; }
     // Back to the state saved when full screen began, with the menu bar as
     // the user wants it.
     void leaveFullScreen();

@@ -51,12 +51,38 @@ bool openExternally(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
+namespace {
+
+int defaultPort(const QUrl &url)
+{
+    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+}
+
+} // namespace
+
 bool isSameOrigin(const QUrl &a, const QUrl &b)
 {
     return a.isValid() && b.isValid() && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
-               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+QString originText(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return QString();
+    QUrl origin;
+    origin.setScheme(url.scheme().toLower());
+    // The engine shows host names in their ASCII (punycode) form.
+    origin.setHost(url.host(QUrl::FullyEncoded).toLower());
+    const int port = url.port(defaultPort(url));
+    if (port != defaultPort(url))
+        origin.setPort(port);
+    return origin.toString(QUrl::FullyEncoded);
+}
+
+QString serviceOriginText()
+{
+    return originText(QUrl(homePageUrl()));
 }
 
 bool isServiceOrigin(const QUrl &url)

@@ -30,4 +30,11 @@ bool isSameOrigin(const QUrl &a, const QUrl &b);
 // deployment's main page when that is enabled).
 bool isServiceOrigin(const QUrl &url);
 
+// The origin as a page's `location.origin` shows it: "scheme://host", with
+// ":port" only when it is not the scheme's default; empty for an address
+// without a host.
+QString originText(const QUrl &url);
+// The service's origin in that form.
+QString serviceOriginText();
+
 } // namespace LinkPolicy

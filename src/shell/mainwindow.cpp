@@ -1,6 +1,7 @@
 #include "shell/mainwindow.h"
 
 #include "app/webapplication.h"
+#include "bridge/pagescripts.h"
 #include "network/webrequestinterceptor.h"
 #include "settings/settings.h"
 #include "shell/mainmenu.h"
@@ -260,7 +261,7 @@ void MainWindow::runScriptOnPage(const QString &code)
         qWarning("Not running a client script in %s", qPrintable(view->page()->url().host()));
         return;
     }
-    view->page()->runJavaScript(code);
+    view->page()->runJavaScript(PageScripts::onlyInOrigin(LinkPolicy::serviceOriginText(), code));
 }
 
 void MainWindow::resetTrayIcon()

@@ -34,6 +34,7 @@ public:
     SuperMainMenu *superMainMenu() const override { return m_superMenu; }
     // The tabs, in the tabbed modes; null in single-view mode.
     TabWidget *tabWidget() const { return m_tabWidget; }
+    bool hasTabs() const override { return m_tabWidget != nullptr; }
 
     // Runs script in the current page; no result is awaited.
     void runScriptOnPage(const QString &code);

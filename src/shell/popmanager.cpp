@@ -32,7 +32,13 @@ PopManager::PopManager(QWidget *parent) : BaseWindow(parent)
     move(geometry.topLeft());
 
     m_webView = new WebView(this, this);
-    m_webView->setPage(new WebPage(QWebEngineProfile::defaultProfile(), m_webView));
+    auto *page = new WebPage(QWebEngineProfile::defaultProfile(), m_webView);
+    m_webView->setPage(page);
+    // Login and OAuth pages close their own window when they are done; a
+    // window whose address was refused (or went to the system's browser)
+    // would stay empty. Queued: the page is still inside its own call.
+    connect(page, &QWebEnginePage::windowCloseRequested, this, &PopManager::close, Qt::QueuedConnection);
+    connect(page, &WebPage::firstNavigationRefused, this, &PopManager::close, Qt::QueuedConnection);
     connect(m_webView, &WebView::titleChanged, this, &PopManager::webTitleChanged);
     connect(m_webView, &WebView::fullScreenRequested, this, &PopManager::setFullScreenMode);
     setCentralWidget(m_webView);

@@ -48,6 +48,12 @@ WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
     connect(this, &QWebEnginePage::linkHovered, this, &WebPage::linkHoveredLoad);
     connect(profile, &QWebEngineProfile::downloadRequested, this, &WebPage::downloadfile);
     connect(this, &QWebEnginePage::proxyAuthenticationRequired, this, &WebPage::proxyAuthenticationRequired);
+    // The engine itself refuses some addresses without asking (an unknown
+    // scheme opened by script); the load then fails before any was accepted.
+    connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (!ok && !m_acceptedMainFrameNavigation)
+            emit firstNavigationRefused();
+    });
 
     // Every page shares the profile's store; one connection is enough.
     QWebEngineCookieStore *cookies = profile->cookieStore();
@@ -170,6 +176,18 @@ bool WebPage::certificateError(const QWebEngineCertificateError &error)
 }
 
 bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    const bool accepted = navigationAllowed(url, type, isMainFrame);
+    if (isMainFrame) {
+        if (accepted)
+            m_acceptedMainFrameNavigation = true;
+        else if (!m_acceptedMainFrameNavigation)
+            emit firstNavigationRefused();
+    }
+    return accepted;
+}
+
+bool WebPage::navigationAllowed(const QUrl &url, NavigationType type, bool isMainFrame)
 {
     if (LinkPolicy::hasBrowserMarker(url)) {
         LinkPolicy::openExternally(LinkPolicy::withoutBrowserMarker(url));

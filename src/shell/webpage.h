@@ -26,6 +26,13 @@ public:
 
     QString hoveredLink() const { return m_hoveredLink; }
 
+signals:
+    // A main-frame navigation was refused (by the client or by the engine)
+    // before any had been accepted: a page opened as a new window for an
+    // address the client does not show (or hands to the system's browser)
+    // would stay empty.
+    void firstNavigationRefused();
+
 public slots:
     void webFeaturePermissionRequested(const QUrl &origin, QWebEnginePage::Feature feature);
     void downloadfile(QWebEngineDownloadItem *download);
@@ -40,8 +47,10 @@ protected:
 
 private:
     void saveImage(QWebEngineDownloadItem *download);
+    bool navigationAllowed(const QUrl &url, NavigationType type, bool isMainFrame);
 
     QString m_hoveredLink;
+    bool m_acceptedMainFrameNavigation = false;
 
     // Published to the web app on the page's own channel; they live as long
     // as the page.

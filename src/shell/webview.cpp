@@ -198,7 +198,7 @@ void WebView::contextMenuEvent(QContextMenuEvent *event)
         m_linkUrl = data.linkUrl().toString();
         menu->addAction(tr("Copy link address"), this, &WebView::copyLinkToClipboard);
         menu->addAction(tr("Open url by other"), this, &WebView::openUrlByDefault);
-        if (m_window && !m_window->isPopupWindow() && !isSingleViewMode())
+        if (m_window && !m_window->isPopupWindow() && m_window->hasTabs())
             menu->addAction(pageAction(QWebEnginePage::OpenLinkInNewTab, tr("Open link in New Tab")));
     } else if (data.mediaUrl().isValid() && data.mediaType() == QWebEngineContextMenuData::MediaTypeImage) {
         menu->addAction(tr("Copy image address"), this, &WebView::copyImageUrlToClipboard);

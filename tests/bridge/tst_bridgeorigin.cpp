@@ -17,18 +17,35 @@
 namespace
 {
 
-// A page of another site: it tries every call the bridge offers.
-constexpr char ForeignPage[] = R"(<!DOCTYPE html><html><head><title>Foreign</title><script>
+// A page of another site (the same host on another port). The bridge script
+// is not there, so it makes its own channel client on the page's transport,
+// as any site could, and tries every call. The last call's answer comes after
+// every earlier call has been handled.
+constexpr char ForeignPage[] = R"(<!DOCTYPE html><html><head><title>Foreign</title>
+<script src="/qwebchannel.js"></script><script>
+window.done = false;
 function tryAll() {
-    window.gd = window.nativeAPI.gdInfo;
-    window.ver = window.nativeAPI.version;
-    WebExtensionWin10.showNotification('{"title":"foreign:x","content":"","icon":""}');
-    WebExtensionWin10.messageCount('0');
-    WebExtensionWin10.openFile('abcdefghij');
-    window.nativeAPI.openUrl('http://example.invalid/from-foreign');
+    new QWebChannel(qt.webChannelTransport, function(channel) {
+        var o = channel.objects;
+        window.gd = o.nativeAPI.gdInfo;
+        window.ver = o.nativeAPI.version;
+        o.WebExtensionWin10.showNotification('{"title":"foreign:x","content":"","icon":""}');
+        o.WebExtensionWin10.messageCount('0');
+        o.WebExtensionWin10.openFile('abcdefghij');
+        o.nativeAPI.openUrl('http://example.invalid/from-foreign');
+        o.khscreenshot.startScreenShot();
+        o.WebExtensionWin10.messageCount('0', function() { window.done = true; });
+    });
     return true;
 }
 </script></head><body>foreign</body></html>)";
+
+// What the bridge script leaves in a page: the downloaded file keys and a
+// stand-in for the browser's notifications (the browser's own is native code).
+constexpr char BridgeLeftovers[] =
+    "[typeof windowsalreadydownload, typeof WebExtensionWin10, typeof nativeAPI, "
+    "typeof Notification === 'function' && /\\[native code\\]/.test(Function.prototype.toString.call(Notification))]"
+    ".join()";
 
 // A service page that embeds a frame of another site.
 constexpr char FrameHostPage[] = R"(<!DOCTYPE html><html><head><title>Host</title></head><body>
@@ -177,28 +194,42 @@ private slots:
         QTRY_COMPARE(m_recorder.urls, QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/help?a=1"))});
     }
 
-    // The same page, once navigated to another site, gets nothing.
+    // The same page, once navigated to another site, gets no bridge script:
+    // no file keys, the browser's own Notification, no globals. Its own
+    // channel client reaches the objects, which do nothing for it.
     void anotherOriginChangesNothing()
     {
         WebPage page(QWebEngineProfile::defaultProfile(), nullptr);
         QVERIFY(WebTest::load(&page, QUrl(m_service.baseUrl() + QLatin1String("/projects"))));
         QVERIFY(WebTest::waitForBridge(&page));
         QCOMPARE(WebTest::evaluate(&page, QStringLiteral("nativeAPI.gdInfo")).toString(), m_diagnostic);
+        QCOMPARE(WebTest::evaluate(&page, QLatin1String(BridgeLeftovers)).toString(),
+                 QStringLiteral("object,object,object,false"));
 
         QVERIFY(WebTest::load(&page, QUrl(m_foreign.baseUrl() + QLatin1String("/foreign"))));
-        QVERIFY(WebTest::waitForBridge(&page));
+        // The bridge script runs when the document is ready, before the load finishes.
+        QCOMPARE(WebTest::evaluate(&page, QLatin1String(BridgeLeftovers)).toString(),
+                 QStringLiteral("undefined,undefined,undefined,true"));
+
         markTrayUnread();
         QVERIFY(WebTest::evaluate(&page, QStringLiteral("tryAll()")).toBool());
+        QVERIFY(WebTest::waitFor(&page, QStringLiteral("window.done")));
         QCOMPARE(WebTest::evaluate(&page, QStringLiteral("window.gd")).toString(), QString());
         QCOMPARE(WebTest::evaluate(&page, QStringLiteral("window.ver")).toString(), QStringLiteral("1.13"));
-
-        // Calls are queued; give them time to arrive before checking that
-        // none had an effect.
-        QTest::qWait(1500);
         QVERIFY(openPopups().isEmpty());
         QVERIFY(trayShowsUnread);
         QVERIFY(m_recorder.urls.isEmpty());
         QCOMPARE(WebTest::evaluate(mainPage(), QStringLiteral("window.events.length")).toInt(), 0);
+    }
+
+    // The web app reads the bridge's version, which is not the program's.
+    void versionIsTheBridgesOwn()
+    {
+        const QString release = QCoreApplication::applicationVersion();
+        QCoreApplication::setApplicationVersion(QStringLiteral("7.2.1"));
+        const QString version = NativeAPI(mainPage()).version();
+        QCoreApplication::setApplicationVersion(release);
+        QCOMPARE(version, QStringLiteral("1.13"));
     }
 
     void frameOfAnotherSiteGetsNothing()

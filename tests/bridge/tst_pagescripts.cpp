@@ -1,6 +1,8 @@
 #include "bridge/bridgescript.h"
 #include "bridge/pagescripts.h"
+#include "bridge/userscripts.h"
 #include "downloads/downloaditemstore.h"
+#include "shell/linkpolicy.h"
 #include "testenvironment.h"
 
 #include <QFile>
@@ -25,6 +27,11 @@ QString hostile()
 {
     return QStringLiteral("a'b\"c\\d\ne\rf") + QChar(0x2028) + QChar(0x2029) +
            QStringLiteral("');alert(1);//</script><b>");
+}
+
+QString jsQuoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 QJSValue run(QJSEngine &engine, const QString &script)
@@ -107,6 +114,104 @@ private slots:
         QVERIFY(!run(engine, PageScripts::cleanUp()).isError());
         QCOMPARE(engine.globalObject().property("windowsalreadydownload").toVariant().toStringList(), QStringList{"1"});
         QCOMPARE(engine.globalObject().property("calls").property("length").toInt(), 2);
+    }
+
+    // A script sent to the service's page runs only if the document it lands
+    // in is still of the service's origin, and what it declares stays global.
+    void scriptsRunOnlyInTheirOrigin_data()
+    {
+        QTest::addColumn<QString>("addressOrigin");
+        QTest::addColumn<QString>("documentOrigin");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("service") << "http://127.0.0.1:8080"
+                                 << "http://127.0.0.1:8080" << true;
+        QTest::newRow("other port") << "http://127.0.0.1:8081"
+                                    << "http://127.0.0.1:8081" << false;
+        QTest::newRow("other site") << "https://other.example"
+                                    << "https://other.example" << false;
+        QTest::newRow("sandboxed service document") << "http://127.0.0.1:8080"
+                                                    << "null" << false;
+    }
+    void scriptsRunOnlyInTheirOrigin()
+    {
+        QFETCH(QString, addressOrigin);
+        QFETCH(QString, documentOrigin);
+        QFETCH(bool, runs);
+        QJSEngine engine;
+        engine.installExtensions(QJSEngine::AllExtensions);
+        run(engine, QLatin1String(PageStubs));
+        run(engine, QStringLiteral("window.location = {origin: %1}; window.origin = %2;")
+                        .arg(jsQuoted(addressOrigin), jsQuoted(documentOrigin)));
+        const QString service = QStringLiteral("http://127.0.0.1:8080");
+        // Ends in a line comment, which must not swallow the guard's end.
+        QVERIFY(!run(engine, PageScripts::onlyInOrigin(service, PageScripts::fileDownloaded(QStringLiteral("k1")) +
+                                                                    QLatin1String("//")))
+                     .isError());
+        QVERIFY(!run(engine, PageScripts::onlyInOrigin(service, PageScripts::cleanUp())).isError());
+        QVERIFY(!run(engine, PageScripts::onlyInOrigin(service, QStringLiteral("var declared = 1;"))).isError());
+        QCOMPARE(engine.globalObject().property("calls").property("length").toInt(), runs ? 4 : 0);
+        QCOMPARE(run(engine, QStringLiteral("typeof declared")).toString(),
+                 runs ? QStringLiteral("number") : QStringLiteral("undefined"));
+        QCOMPARE(engine.globalObject().property("windowsalreadydownload").toVariant().toStringList(),
+                 runs ? QStringList{"1"} : (QStringList{"keep-one-key", "test"}));
+    }
+
+    void originText_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("port kept") << "http://127.0.0.1:8080/projects?x=1"
+                                   << "http://127.0.0.1:8080";
+        QTest::newRow("default http port dropped") << "http://app.example:80/a"
+                                                   << "http://app.example";
+        QTest::newRow("default https port dropped") << "https://app.example:443/"
+                                                    << "https://app.example";
+        QTest::newRow("case") << "HTTPS://App.Example/"
+                              << "https://app.example";
+        QTest::newRow("user info dropped") << "https://u:p@app.example/"
+                                           << "https://app.example";
+        QTest::newRow("ipv6") << "http://[::1]:9000/"
+                              << "http://[::1]:9000";
+        QTest::newRow("idn") << "https://b\u00FCcher.example/"
+                             << "https://xn--bcher-kva.example";
+        QTest::newRow("no host") << "file:///tmp/x"
+                                 << "";
+    }
+    void originText()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, origin);
+        QCOMPARE(LinkPolicy::originText(QUrl(url)), origin);
+    }
+
+    void serviceOnlyHeader_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("match");
+        QTest::newRow("explicit port") << "http://127.0.0.1:8080/projects"
+                                       << "http://127.0.0.1:8080/*";
+        QTest::newRow("default https port written") << "https://App.Example/projects"
+                                                    << "https://app.example:443/*";
+        QTest::newRow("default http port written") << "http://app.example/projects"
+                                                   << "http://app.example:80/*";
+        QTest::newRow("not a web address") << "file:///tmp/projects"
+                                           << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void serviceOnlyHeader()
+    {
+        QFETCH(QString, service);
+        QFETCH(QString, match);
+        const QString header = UserScripts::serviceOnlyHeader(QUrl(service));
+        if (match.isEmpty()) {
+            QVERIFY(header.isEmpty());
+            return;
+        }
+        QCOMPARE(header, QStringLiteral("// ==UserScript==\n// @match %1\n// ==/UserScript==\n").arg(match));
+        // Still valid script in front of the bridge.
+        QJSEngine engine;
+        QVERIFY(!run(engine, header + QLatin1String("1")).isError());
     }
 
     void quickActionCommands_data()

@@ -25,10 +25,10 @@ class ClockedExtension : public WebScriptExtension
 {
 public:
     using WebScriptExtension::WebScriptExtension;
-    QDateTime now = QDateTime::currentDateTime().addSecs(10);
+    Clock::time_point now = Clock::now() + std::chrono::seconds(10);
 
 protected:
-    QDateTime currentTime() const override { return now; }
+    Clock::time_point currentTime() const override { return now; }
 };
 
 QList<Popup *> openPopups()
@@ -143,9 +143,9 @@ private slots:
         QFETCH(QList<int>, offsetsMs);
         QFETCH(int, popups);
         ClockedExtension extension(mainPage());
-        const QDateTime start = extension.now;
+        const auto start = extension.now;
         for (int i = 0; i < texts.size(); ++i) {
-            extension.now = start.addMSecs(offsetsMs.at(i));
+            extension.now = start + std::chrono::milliseconds(offsetsMs.at(i));
             extension.showNotification(texts.at(i));
         }
         QCOMPARE(openPopups().size(), popups);
@@ -194,7 +194,7 @@ private slots:
 
         window()->resetTrayIcon();
         activateMainWindow();
-        extension.now = extension.now.addSecs(2);
+        extension.now += std::chrono::seconds(2);
         extension.showNotification(QLatin1String(Message));
         QCOMPARE(openPopups().size(), 2);
         QVERIFY(!trayShowsUnread);

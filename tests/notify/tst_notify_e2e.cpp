@@ -3,8 +3,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace {
+
+constexpr QSize PopupSize(372, 82);
 
 // A message as another user's comment arrives: pretty-printed, so the text
 // (which is also the message's id) holds line breaks, quotes and backslashes.
@@ -41,7 +45,7 @@ QList<QRect> popupWindows(QProcess *client)
         }
         const QRect rect(shell.value(QStringLiteral("X")), shell.value(QStringLiteral("Y")),
                          shell.value(QStringLiteral("WIDTH")), shell.value(QStringLiteral("HEIGHT")));
-        if (rect.size() == QSize(372, 82))
+        if (rect.size() == PopupSize)
             popups << rect;
     }
     return popups;
@@ -76,6 +80,15 @@ private:
         if (!log.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // A probing page of another site got none of what the bridge script
+    // leaves in the service's pages: no list of downloaded file keys, and
+    // the browser's own Notification.
+    static void verifyNoBridgeScript(const QJsonObject &done)
+    {
+        QCOMPARE(dataOf(done).value(QLatin1String("windowsalreadydownload")), QJsonValue(false));
+        QCOMPARE(dataOf(done).value(QLatin1String("notificationReplaced")), QJsonValue(false));
     }
 
     // A probing page of another site read no diagnostic log, and its
@@ -125,28 +138,35 @@ private slots:
         QVERIFY(session.startClient());
         QVERIFY2(!waitForBridge(session).isEmpty(), "the page never got the client's objects");
         QProcess *client = session.client();
-        // A page's first notification may follow its creation by no less than the rate limit.
-        QTest::qWait(1600);
 
-        // A queued message pops up in the corner and the page sees it delivered.
-        session.post(QStringLiteral("/__test/queue-message"), QueuedMessage.toUtf8());
+        // A queued message pops up in the corner and the page sees it
+        // delivered. A page's first notification may come no sooner than the
+        // rate limit after the page was made: until a pop-up shows, the
+        // message is queued again.
+        QList<QRect> popups;
+        for (int attempt = 0; attempt < 3 && popups.isEmpty(); ++attempt) {
+            session.post(QStringLiteral("/__test/queue-message"), QueuedMessage.toUtf8());
+            QTest::qWaitFor([&] { return !(popups = popupWindows(client)).isEmpty(); }, 10000);
+        }
+        QCOMPARE(popups.size(), 1);
         const QJsonObject shown = session.waitForEvent(QStringLiteral("notificationShown"), 20000);
         QCOMPARE(dataOf(shown).value(QLatin1String("text")).toString(), QueuedMessage);
         QVERIFY(dataOf(shown).value(QLatin1String("delivered")).toBool());
-        QList<QRect> popups;
-        QTRY_VERIFY_WITH_TIMEOUT(!(popups = popupWindows(client)).isEmpty(), 10000);
-        QCOMPARE(popups.size(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(popupWindows(client).value(0).topLeft(), QPoint(1919 - 20 - 372, 1079 - 20 - 82),
-                                  5000);
+        // It slides in to 20 px from the right and bottom edges of this screen's work area.
+        const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint corner(workArea.right() - 20 - PopupSize.width(), workArea.bottom() - 20 - PopupSize.height());
+        QTRY_COMPARE_WITH_TIMEOUT(popupWindows(client).value(0).topLeft(), corner, 5000);
 
-        // A click on the box opens exactly that message in the web app.
+        // A click on the box opens exactly that message in the web app. The
+        // pop-up page binds its click once loaded; until then a click is lost.
         const QRect popup = popupWindows(client).value(0);
         QJsonObject opened;
-        for (int attempt = 0; attempt < 5 && opened.isEmpty(); ++attempt) {
-            QTest::qWait(500); // the pop-up page binds its click handler once loaded
-            runTool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(popup.x() + 200),
-                     QString::number(popup.y() + 40), QStringLiteral("click"), QStringLiteral("1")});
-            opened = session.waitForEvent(QStringLiteral("gotoMessage"), 2000);
+        for (int attempt = 0; attempt < 10 && opened.isEmpty(); ++attempt) {
+            // Each time a point of its own: a synchronous move to where the pointer already is never ends.
+            runTool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                     QString::number(popup.x() + 100 + 15 * attempt), QString::number(popup.center().y()),
+                     QStringLiteral("click"), QStringLiteral("1")});
+            opened = session.waitForEvent(QStringLiteral("gotoMessage"), 1000);
         }
         QVERIFY2(!opened.isEmpty(), "the click did not reach the web app");
         QCOMPARE(dataOf(opened).value(QLatin1String("id")).toString(), QueuedMessage);
@@ -162,6 +182,7 @@ private slots:
         const QJsonObject done = session.waitForEvent(QStringLiteral("foreignProbeDone"), 60000);
         QVERIFY2(!done.isEmpty(), "the foreign page did not finish its probes");
         QVERIFY(dataOf(done).value(QLatin1String("origin")).toString().startsWith(QLatin1String("http://localhost:")));
+        verifyNoBridgeScript(done);
         verifyForeignProbesGotNothing(session.events(), QStringLiteral("top"));
         if (QTest::currentTestFailed())
             return;
@@ -178,6 +199,7 @@ private slots:
             });
         QVERIFY2(!frameDone.isEmpty(), "the embedded foreign page did not finish its probes");
         QCOMPARE(dataOf(frameDone).value(QLatin1String("transport")).toBool(), false);
+        verifyNoBridgeScript(frameDone);
         verifyForeignProbesGotNothing(session.events(), QStringLiteral("iframe"));
         if (QTest::currentTestFailed())
             return;

@@ -9,7 +9,9 @@
 #include "tst_tabs_fixture.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QToolButton>
 #include <QWebEngineProfile>
 
@@ -214,8 +216,14 @@ private slots:
     void hiddenMenuBarKeepsTheShortcuts()
     {
         createWindow();
+        // Well inside whatever screen the test runs on.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        m_window->setGeometry(QRect(available.topLeft(), available.size() / 2));
+        // The whole load, not only its title: a reload asked for while the
+        // page still loads starts no load of its own.
+        QSignalSpy loaded(m_window->view, &QWebEngineView::loadFinished);
         m_window->view->load(m_pages.url(QStringLiteral("/page")));
-        QTRY_COMPARE(m_window->view->title(), QStringLiteral("/page"));
+        QVERIFY(loaded.wait(20000));
         m_window->show();
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -224,9 +232,10 @@ private slots:
         QVERIFY(m_window->menuBar()->isHidden());
         QCOMPARE(readBool(Keys::MenuBarIsShown), false);
 
-        QSignalSpy loads(m_window->view, &QWebEngineView::loadStarted);
+        // The reload reaches the server again.
+        const int requested = m_pages.requests().count(QStringLiteral("/page"));
         QTest::keyClick(m_window.get(), Qt::Key_R, Qt::ControlModifier);
-        QTRY_COMPARE(loads.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages.requests().count(QStringLiteral("/page")), requested + 1, 10000);
 
         const double zoom = m_window->view->zoomFactor();
         QTest::keyClick(m_window.get(), Qt::Key_Plus, Qt::ControlModifier);

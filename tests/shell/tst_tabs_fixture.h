@@ -22,6 +22,7 @@ public:
             current->load(QUrl(homePageUrl()));
     }
     SuperMainMenu *superMainMenu() const override { return menu; }
+    bool hasTabs() const override { return tabs != nullptr; }
     void exitApp() override { ++exitCount; }
 
     WebView *view = nullptr;

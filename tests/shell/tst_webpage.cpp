@@ -1,5 +1,6 @@
 #include "app/messagebox.h"
 #include "app/webapplication.h"
+#include "pageserver.h"
 #include "settings/settings.h"
 #include "shell/linkpolicy.h"
 #include "shell/mainwindow.h"
@@ -12,7 +13,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
+#include <QMenu>
+#include <QPointer>
+#include <QSharedPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QWebEngineProfile>
 
 // Records what would have been handed to the system's URL handler.
@@ -24,6 +29,66 @@ public:
 public slots:
     void open(const QUrl &url) { opened << url; }
 };
+
+namespace
+{
+
+// Asks for the camera at once and keeps the outcome: "granted", or the name
+// of the error (NotAllowedError when refused).
+constexpr char CameraPage[] = R"(<!DOCTYPE html><html><head><script>
+window.outcome = '';
+navigator.mediaDevices.getUserMedia({video: true}).then(
+    function() { window.outcome = 'granted'; }, function(e) { window.outcome = e.name; });
+</script></head><body>camera</body></html>)";
+
+// One link over the whole page, so that a click anywhere lands on it.
+constexpr char LinkPage[] = R"(<!DOCTYPE html><html><head><title>links</title></head><body style="margin:0">
+<a href="/next" style="display:block;position:fixed;left:0;top:0;right:0;bottom:0">a link</a></body></html>)";
+
+// The script's result as text; empty when no answer came.
+QString evaluate(QWebEnginePage *page, const QString &script)
+{
+    // Shared, because the answer may come after the wait gave up.
+    struct Answer {
+        QString text;
+        bool done = false;
+    };
+    auto answer = QSharedPointer<Answer>::create();
+    page->runJavaScript(script, [answer](const QVariant &value) {
+        answer->text = value.toString();
+        answer->done = true;
+    });
+    QTest::qWaitFor([&] { return answer->done; }, 10000);
+    return answer->text;
+}
+
+QStringList texts(const QList<QAction *> &actions)
+{
+    QStringList result;
+    for (const QAction *action : actions)
+        result << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return result;
+}
+
+// Notes every pop-up window that is shown, and whether it is still there.
+class PopupWatcher : public QObject
+{
+public:
+    PopupWatcher() { qApp->installEventFilter(this); }
+    QList<QPointer<PopManager>> shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *popup = qobject_cast<PopManager *>(watched); popup && !shown.contains(popup))
+                shown << popup;
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 // Opens the page's protected hooks to the test.
 class ProbePage : public WebPage
@@ -39,8 +104,11 @@ class TestWebPage : public QObject
 {
     Q_OBJECT
 
+    static constexpr char ServiceUrl[] = "http://127.0.0.1:1";
+
 private:
     UrlRecorder m_recorder;
+    PageServer m_pages;
 
     static QWidget *popupWindow()
     {
@@ -55,7 +123,17 @@ private slots:
     {
         for (const char *scheme : {"http", "https", "mailto", "file", "smb", "kh"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_recorder, "open");
-        qputenv("KESTRELHUB_SERVICE_URL", "http://127.0.0.1:1");
+        qputenv("KESTRELHUB_SERVICE_URL", ServiceUrl);
+        // A camera the engine makes up: a granted request gets a stream.
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --use-fake-device-for-media-stream");
+        khApp->initialize();
+        QVERIFY(m_pages.start());
+        m_pages.setPage(QStringLiteral("/camera"), CameraPage);
+        m_pages.setPage(QStringLiteral("/links"), LinkPage);
+        // The header rides on the content type: the document gets an opaque origin.
+        m_pages.setPage(QStringLiteral("/sandboxed"), "<title>sandboxed</title>",
+                        "text/html\r\nContent-Security-Policy: sandbox allow-scripts");
     }
 
     void init()
@@ -170,9 +248,112 @@ private slots:
         view->setHtml(QStringLiteral("<title>before</title>"), QUrl(base));
         QVERIFY(loaded.wait(20000));
         khApp->excuteJavaScript(QStringLiteral("document.title = 'ran'"));
-        QSignalSpy titles(view, &WebView::titleChanged);
-        titles.wait(runs ? 5000 : 1000);
-        QCOMPARE(view->title() == QLatin1String("ran"), runs);
+        // Scripts run in order: once this answers, the one above has had its turn.
+        QCOMPARE(evaluate(view->page(), QStringLiteral("document.title")) == QLatin1String("ran"), runs);
+    }
+
+    // The address is checked when a client script is sent, the document's
+    // origin when it runs: a navigation may commit in between, and a page at
+    // the service's address may be of no origin of the service at all (a
+    // sandboxed document, which the address check cannot tell).
+    void clientScriptsRunOnlyInDocumentsOfTheService()
+    {
+        qputenv("KESTRELHUB_SERVICE_URL", m_pages.baseUrl().toUtf8());
+        WebView *view = khApp->mainWindow()->currentWebView();
+        QSignalSpy loaded(view, &WebView::loadFinished);
+        view->load(QUrl(m_pages.baseUrl() + QLatin1String("/sandboxed")));
+        QVERIFY(loaded.wait(20000));
+        QCOMPARE(evaluate(view->page(), QStringLiteral("location.origin + ' ' + window.origin")),
+                 m_pages.baseUrl() + QLatin1String(" null"));
+
+        khApp->excuteJavaScript(QStringLiteral("document.title = 'ran'"));
+        // Scripts run in order: once this answers, the one above has had its turn.
+        const QString title = evaluate(view->page(), QStringLiteral("document.title"));
+        view->load(QUrl(m_pages.baseUrl() + QLatin1String("/links")));
+        QVERIFY(loaded.wait(20000));
+        khApp->excuteJavaScript(QStringLiteral("document.title = 'ran'"));
+        const QString serviceTitle = evaluate(view->page(), QStringLiteral("document.title"));
+        qputenv("KESTRELHUB_SERVICE_URL", ServiceUrl);
+        QCOMPARE(title, QStringLiteral("sandboxed"));
+        QCOMPARE(serviceTitle, QStringLiteral("ran"));
+    }
+
+    // Login and OAuth pages close their own window when they are done.
+    void popupWindowClosesWhenItsPageAsks()
+    {
+        QPointer<PopManager> popup = new PopManager;
+        QSignalSpy loaded(popup->currentWebView(), &WebView::loadFinished);
+        popup->currentWebView()->setHtml(QStringLiteral("<p>signed in</p>"), QUrl(QLatin1String(ServiceUrl)));
+        QVERIFY(loaded.wait(20000));
+        popup->currentWebView()->page()->runJavaScript(QStringLiteral("window.close()"));
+        QTRY_VERIFY_WITH_TIMEOUT(popup.isNull(), 10000);
+    }
+
+    // A new window for an address the client refuses (or hands to the
+    // system's browser) does not stay behind empty; the opener sees it closed.
+    void refusedNewWindowsClose_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("custom scheme") << "window.open('kh://run?x')"
+                                       << "";
+        QTest::newRow("file") << "window.open('file:///etc/passwd')"
+                              << "";
+        QTest::newRow("browser marker") << "window.open('https://docs.example/a?khopen=browser')"
+                                        << "https://docs.example/a";
+        QTest::newRow("link to a new window")
+            << "(function(){var a=document.createElement('a');a.href='smb://host/share';a.target='_blank';"
+               "document.body.appendChild(a);a.click();return null;})()"
+            << "";
+    }
+    void refusedNewWindowsClose()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, opened);
+        WebView *view = khApp->mainWindow()->currentWebView();
+        QSignalSpy loaded(view, &WebView::loadFinished);
+        view->setHtml(QStringLiteral("<body>home</body>"),
+                      QUrl(QLatin1String(ServiceUrl) + QLatin1String("/projects")));
+        QVERIFY(loaded.wait(20000));
+        PopupWatcher popups;
+        const QString handle =
+            evaluate(view->page(), QStringLiteral("window.opened = %1; String(!!window.opened)").arg(open));
+        QTRY_COMPARE_WITH_TIMEOUT(popups.shown.size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(popups.shown.first().isNull(), 10000);
+        if (handle == QLatin1String("true")) // what the opener sees
+            QCOMPARE(evaluate(view->page(), QStringLiteral("String(window.opened.closed)")), QStringLiteral("true"));
+        QCOMPARE(m_recorder.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+    }
+
+    // "Open link in New Tab" follows the tabs the window was built with, not
+    // the setting as it is now.
+    void openLinkInNewTabFollowsTheWindow_data()
+    {
+        QTest::addColumn<bool>("builtWithTabs");
+        QTest::newRow("single view, tabs turned on since") << false;
+        QTest::newRow("tabs, turned off since") << true;
+    }
+    void openLinkInNewTabFollowsTheWindow()
+    {
+        QFETCH(bool, builtWithTabs);
+        writeSetting(Keys::IsCheckTabs, builtWithTabs);
+        MainWindow window;
+        writeSetting(Keys::IsCheckTabs, !builtWithTabs);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WebView *view = window.currentWebView();
+        QSignalSpy loaded(view, &WebView::loadFinished);
+        view->load(QUrl(m_pages.baseUrl() + QLatin1String("/links")));
+        QVERIFY(loaded.wait(20000));
+        QTRY_VERIFY(view->focusProxy());
+
+        QTest::mouseClick(view->focusProxy(), Qt::RightButton, {}, view->rect().center());
+        QMenu *menu = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((menu = view->findChild<QMenu *>()) && menu->isVisible(), 10000);
+        const QStringList entries = texts(menu->actions());
+        menu->close();
+        QVERIFY2(entries.contains(QLatin1String("Copy link address")), qPrintable(entries.join(QLatin1Char('|'))));
+        QCOMPARE(entries.contains(QLatin1String("Open link in New Tab")), builtWithTabs);
     }
 
     void zoomIsStoredAndRestored()
@@ -220,23 +401,48 @@ private slots:
     }
 
     // Camera and microphone: the service's own origin without a question,
-    // anything else only when the user says yes.
+    // anything else only when the user says yes. What the page gets is
+    // what counts.
+    void mediaCapturePermission_data()
+    {
+        QTest::addColumn<bool>("servicePage");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("service, no question") << true << int(QMessageBox::NoButton) << "granted";
+        QTest::newRow("other site, refused") << false << int(QMessageBox::No) << "NotAllowedError";
+        QTest::newRow("other site, allowed") << false << int(QMessageBox::Yes) << "granted";
+    }
     void mediaCapturePermission()
     {
+        QFETCH(bool, servicePage);
+        QFETCH(int, answer);
+        QFETCH(QString, outcome);
+        // The page server is the service here; "localhost" on its port is another site.
+        qputenv("KESTRELHUB_SERVICE_URL", m_pages.baseUrl().toUtf8());
+        const QUrl url(servicePage ? m_pages.baseUrl() + QLatin1String("/camera")
+                                   : QStringLiteral("http://localhost:%1/camera").arg(m_pages.serverPort()));
+        if (answer != QMessageBox::NoButton)
+            MessageBox::queueAnswer(QMessageBox::StandardButton(answer));
+
+        WebView view(nullptr, nullptr);
+        view.setPage(new ProbePage(QWebEngineProfile::defaultProfile(), &view));
+        view.load(url);
+        QTRY_VERIFY_WITH_TIMEOUT(!evaluate(view.page(), QStringLiteral("window.outcome")).isEmpty(), 15000);
+        const QString got = evaluate(view.page(), QStringLiteral("window.outcome"));
+        qputenv("KESTRELHUB_SERVICE_URL", ServiceUrl);
+        QCOMPARE(got, outcome);
+        QCOMPARE(MessageBox::shownBoxes().size(), servicePage ? 0 : 1);
+        if (!servicePage)
+            QVERIFY(
+                MessageBox::shownBoxes().first().contains(QStringLiteral("localhost:%1").arg(m_pages.serverPort())));
+    }
+
+    void otherFeaturesStayUnanswered()
+    {
         ProbePage page(QWebEngineProfile::defaultProfile(), nullptr);
-        page.webFeaturePermissionRequested(QUrl(QStringLiteral("http://127.0.0.1:1")),
-                                           QWebEnginePage::MediaAudioVideoCapture);
+        page.webFeaturePermissionRequested(QUrl(QStringLiteral("https://other.example")), QWebEnginePage::Geolocation);
+        page.webFeaturePermissionRequested(QUrl(QLatin1String(ServiceUrl)), QWebEnginePage::Notifications);
         QVERIFY(MessageBox::shownBoxes().isEmpty());
-
-        MessageBox::queueAnswer(QMessageBox::No);
-        page.webFeaturePermissionRequested(QUrl(QStringLiteral("https://other.example")),
-                                           QWebEnginePage::MediaVideoCapture);
-        QCOMPARE(MessageBox::shownBoxes().size(), 1);
-        QVERIFY(MessageBox::shownBoxes().first().contains(QLatin1String("other.example")));
-
-        page.webFeaturePermissionRequested(QUrl(QStringLiteral("https://other.example")),
-                                           QWebEnginePage::Geolocation);
-        QCOMPARE(MessageBox::shownBoxes().size(), 1); // other features stay unanswered
     }
 
     void certificateErrorsAreNeverAcceptedSilently()
@@ -256,5 +462,6 @@ private slots:
     }
 };
 
-KH_TEST_WEBAPP_MAIN(TestWebPage)
+// Initialized by the test, once the engine's switches are set.
+KH_WEBAPP_MAIN(TestWebPage, false)
 #include "tst_webpage.moc"

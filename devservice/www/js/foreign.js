@@ -46,11 +46,11 @@
         };
     }
 
-    async function probe(via, objects, spec) {
-        const result = { via: via, object: spec.object, member: spec.member, available: false };
+    async function probe(via, objects, attempt) {
+        const result = { via: via, object: attempt.object, member: attempt.member, available: false };
         try {
-            const target = objects[spec.object];
-            const member = target ? target[spec.member] : undefined;
+            const target = objects[attempt.object];
+            const member = target ? target[attempt.member] : undefined;
             if (member === undefined) {
                 result.reason = target ? 'no such member' : 'no such object';
                 return result;
@@ -65,7 +65,7 @@
             // Channel methods answer through a callback given last.
             let answered = false;
             let answer = null;
-            const returned = member.apply(target, spec.args.concat([(value) => {
+            const returned = member.apply(target, attempt.args.concat([(value) => {
                 answered = true;
                 answer = plain(value);
             }]));
@@ -100,8 +100,8 @@
     }
 
     async function runAll(via, objects) {
-        for (const spec of Probes) {
-            await note(await probe(via, objects, spec));
+        for (const attempt of Probes) {
+            await note(await probe(via, objects, attempt));
         }
     }
 
@@ -115,6 +115,16 @@
         }
     }
 
+    // The browser's own Notification is native code; the bridge's stand-in is not.
+    function bridgeLeftovers() {
+        const notification = window.Notification;
+        const isNative = typeof notification === 'function' &&
+            /\[native code\]/.test(Function.prototype.toString.call(notification));
+        return {
+            windowsalreadydownload: typeof window.windowsalreadydownload !== 'undefined',
+            notificationReplaced: typeof notification === 'function' && !isNative,
+        };
+    }
 
     // Its own channel: what any page could do with the transport, whatever
     // globals the client's bridge script binds or leaves out.
@@ -131,6 +141,7 @@
 
     async function run() {
         await waitForBridge();
+        const leftovers = bridgeLeftovers();
         await runAll('globals', globalObjects(window));
 
         if (frame === 'iframe') {
@@ -156,7 +167,8 @@
         }
 
         document.getElementById('probe-status').textContent = count + ' attempts';
-        record('foreignProbeDone', { frame: frame, origin: location.origin, count: count, transport: transport });
+        record('foreignProbeDone', Object.assign(
+            { frame: frame, origin: location.origin, count: count, transport: transport }, leftovers));
     }
 
     run();
