@@ -5,6 +5,7 @@
 #include "settings/endpoints.h"
 #include "settings/settings.h"
 #include "shell/basewindow.h"
+#include "shell/findbar.h"
 #include "shell/linkpolicy.h"
 #include "shell/popmanager.h"
 #include "shell/webview.h"
@@ -126,6 +127,9 @@ void SuperMainMenu::createMenus()
     editEntry("Edit/Paste", tr("Paste"), "edit-paste", &SuperMainMenu::editPaste);
     editEntry("Edit/PasteStyle", tr("Paste and Match Style"), "edit-pasteStyle", &SuperMainMenu::editPasteStyle);
     editEntry("Edit/SelectAll", tr("Select All"), "edit-select-all", &SuperMainMenu::editSelectAll);
+    m_editMenu->addSeparator();
+    addEntry(m_editMenu, QStringLiteral("Edit/FindInPage"), tr("Find in Page"), QKeySequence::Find,
+             &SuperMainMenu::findInPage, QIcon::fromTheme(QStringLiteral("edit-find")));
     connect(m_editMenu, &QMenu::aboutToShow, this, &SuperMainMenu::aboutToShowEditMenu);
 
     m_viewMenu = new QMenu(tr("View"), this);
@@ -295,6 +299,12 @@ void SuperMainMenu::editSelectAll()
 {
     if (WebView *view = currentView())
         view->editSelectAll();
+}
+
+void SuperMainMenu::findInPage()
+{
+    if (WebView *view = currentView())
+        FindBar::of(view)->open();
 }
 
 void SuperMainMenu::stop()

@@ -70,6 +70,7 @@ private slots:
     void editPaste();
     void editPasteStyle();
     void editSelectAll();
+    void findInPage();
     void stop();
     void reload();
     void zoomIn();
