@@ -232,6 +232,31 @@
     </message>
 </context>
 <context>
+    <name>OfflinePage</name>
+    <message>
+        <source>Cannot connect to Kestrelhub</source>
+        <translation>无法连接到 Kestrelhub</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Network Test</source>
+        <translation>网络测试</translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation>正在连接…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Trying again in %n s</source>
+        <translation>
+            <numerusform>%n 秒后重试</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>Popup</name>
     <message>
         <source>The message from </source>
