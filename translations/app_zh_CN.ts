@@ -287,6 +287,13 @@
     </message>
 </context>
 <context>
+    <name>SpellCheck</name>
+    <message>
+        <source>No suggestions</source>
+        <translation>无拼写建议</translation>
+    </message>
+</context>
+<context>
     <name>SuperMainMenu</name>
     <message>
         <source>File</source>
@@ -411,6 +418,10 @@
     <message>
         <source>Find in Page</source>
         <translation>在页面中查找</translation>
+    </message>
+    <message>
+        <source>Check Spelling</source>
+        <translation>检查拼写</translation>
     </message>
 </context>
 <context>

@@ -17,6 +17,7 @@
 #include "settings/settings.h"
 #include "shell/mainwindow.h"
 #include "shell/popmanager.h"
+#include "shell/spellcheck.h"
 #include "shell/webview.h"
 
 #include <QDir>
@@ -210,6 +211,7 @@ void WebApplication::configureWebEngine()
     profile->setHttpCacheMaximumSize(int(HttpCacheBytes));
     profile->clearAllVisitedLinks();
     installUserScripts(profile);
+    SpellCheck::apply(profile);
 }
 
 MainWindow *WebApplication::mainWindow()

@@ -41,6 +41,7 @@ inline constexpr SettingKey SavePasswordsOnSites{General, "SavePasswordsOnSites"
 inline constexpr SettingKey MenuBarIsShown{General, "windowmenuBarisshow"};
 inline constexpr SettingKey WebPageZoomSize{General, "webPageZoomSize"};
 inline constexpr SettingKey AppCurrentVersion{General, "appcurrentversion"};
+inline constexpr SettingKey CheckSpelling{General, "isCheckSpelling"};
 
 inline constexpr SettingKey UseProxyType{WebProxy, "UseProxyType"};
 inline constexpr SettingKey ProxyType{WebProxy, "ProxyType"};

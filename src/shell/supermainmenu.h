@@ -71,6 +71,7 @@ private slots:
     void editPasteStyle();
     void editSelectAll();
     void findInPage();
+    void checkSpelling();
     void stop();
     void reload();
     void zoomIn();
