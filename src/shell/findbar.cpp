@@ -11,8 +11,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-namespace
-{
+namespace {
 
 constexpr char BarObjectName[] = "findbar";
 constexpr char BarStyle[] = "#findbar { background-color: #ffffff; border: 1px solid #d0d0d0; border-radius: 3px; }";

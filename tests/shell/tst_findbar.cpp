@@ -8,8 +8,7 @@
 #include <QSignalSpy>
 #include <QWebEngineProfile>
 
-namespace
-{
+namespace {
 
 // Three matches of "apple" whatever their case, one word that only contains it.
 constexpr char FruitPage[] = "<html><body><p>apple</p><p>pear</p><p>APPLE pie</p><p>Apple</p>"

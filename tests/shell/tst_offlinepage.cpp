@@ -9,7 +9,6 @@
 #include <QSignalSpy>
 #include <QWebEngineProfile>
 
-
 namespace {
 
 // A loopback port nothing listens on (until a test listens there itself).
