@@ -122,13 +122,6 @@ OfflinePage::OfflinePage(WebView *view) : QWidget(view), m_view(view)
             QTimer::singleShot(0, this, &OfflinePage::showWindowTitle);
     });
 
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    auto *configurations = new QNetworkConfigurationManager(this);
-    connect(configurations, &QNetworkConfigurationManager::onlineStateChanged, this,
-            &OfflinePage::networkOnlineChanged);
-    QT_WARNING_POP
-
     view->installEventFilter(this);
     hide();
 }
@@ -178,7 +171,10 @@ void OfflinePage::probe()
     QNetworkRequest request(m_address);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    QNetworkReply *reply = m_network.get(request);
+    // Made on first need: most views never lose the service.
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    QNetworkReply *reply = m_network->get(request);
     m_probe = reply;
     m_probeTimeout.start(ProbeTimeoutMs);
     if (isVisible())
@@ -247,6 +243,10 @@ void OfflinePage::showOffline(const QString &reason)
     BaseWindow *window = m_view ? m_view->ownerWindow() : nullptr;
     SuperMainMenu *menu = window ? window->superMainMenu() : nullptr;
     m_networkTest->setVisible(menu && menu->action(QLatin1String(NetworkTestKey)));
+    if (!m_watchingNetwork) {
+        m_watchingNetwork = true;
+        watchNetwork();
+    }
     const bool wasVisible = isVisible();
     place();
     show();
@@ -254,6 +254,16 @@ void OfflinePage::showOffline(const QString &reason)
     showWindowTitle();
     if (!wasVisible)
         emit shownChanged(true);
+}
+
+void OfflinePage::watchNetwork()
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    auto *configurations = new QNetworkConfigurationManager(this);
+    connect(configurations, &QNetworkConfigurationManager::onlineStateChanged, this,
+            &OfflinePage::networkOnlineChanged);
+    QT_WARNING_POP
 }
 
 void OfflinePage::hideOffline()

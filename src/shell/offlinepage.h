@@ -56,6 +56,7 @@ private:
     void showOffline(const QString &reason);
     void hideOffline();
     void scheduleRetry();
+    void watchNetwork();
     void updateCountdown();
     void showWindowTitle();
     void place();
@@ -65,7 +66,8 @@ private:
     int m_attempt = 0;
     // Set while the load after a successful probe runs.
     bool m_reloading = false;
-    QNetworkAccessManager m_network;
+    QNetworkAccessManager *m_network = nullptr;
+    bool m_watchingNetwork = false;
     QPointer<QNetworkReply> m_probe;
     QTimer m_retryTimer;
     QTimer m_countdownTimer;
