@@ -349,6 +349,33 @@ It stays there and is not sent anywhere. It may contain parts of the pages you h
     </message>
 </context>
 <context>
+    <name>FindBar</name>
+    <message>
+        <source>Find in page</source>
+        <translation>在页面中查找</translation>
+    </message>
+    <message>
+        <source>Previous match</source>
+        <translation>上一个匹配项</translation>
+    </message>
+    <message>
+        <source>Next match</source>
+        <translation>下一个匹配项</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>No matches</source>
+        <translation>无匹配项</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>第 %1 个，共 %2 个</translation>
+    </message>
+</context>
+<context>
     <name>HistoryMenu</name>
     <message>
         <source>Home</source>
@@ -407,6 +434,31 @@ It stays there and is not sent anywhere. It may contain parts of the pages you h
     <message>
         <source>Stop loading the current page</source>
         <translation>停止加载当前页面</translation>
+    </message>
+</context>
+<context>
+    <name>OfflinePage</name>
+    <message>
+        <source>Cannot connect to Kestrelhub</source>
+        <translation>无法连接到 Kestrelhub</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Network Test</source>
+        <translation>网络测试</translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation>正在连接…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Trying again in %n s</source>
+        <translation>
+            <numerusform>%n 秒后重试</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -739,6 +791,13 @@ It stays there and is not sent anywhere. It may contain parts of the pages you h
     </message>
 </context>
 <context>
+    <name>SpellCheck</name>
+    <message>
+        <source>No suggestions</source>
+        <translation>无拼写建议</translation>
+    </message>
+</context>
+<context>
     <name>SuperMainMenu</name>
     <message>
         <source>File</source>
@@ -859,6 +918,14 @@ It stays there and is not sent anywhere. It may contain parts of the pages you h
     <message>
         <source>inspect element</source>
         <translation>检查元素</translation>
+    </message>
+    <message>
+        <source>Find in Page</source>
+        <translation>在页面中查找</translation>
+    </message>
+    <message>
+        <source>Check Spelling</source>
+        <translation>检查拼写</translation>
     </message>
 </context>
 <context>

@@ -25,6 +25,7 @@
 #include "settings/settings.h"
 #include "shell/mainwindow.h"
 #include "shell/popmanager.h"
+#include "shell/spellcheck.h"
 #include "shell/webview.h"
 #include "update/appcastupdater.h"
 #include "update/feedupdater.h"
@@ -247,6 +248,7 @@ void WebApplication::configureWebEngine()
     installUserScripts(profile);
     AutoFillScripts::install(profile);
     m_autoFill = new AutoFill(this);
+    SpellCheck::apply(profile);
 }
 
 MainWindow *WebApplication::mainWindow()

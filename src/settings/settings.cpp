@@ -39,6 +39,7 @@ const QHash<QString, QVariant> &defaultTable()
             {PasswordStorePassphrase, QStringLiteral("quarzfield7391")},
             {MenuBarIsShown, true},
             {WebPageZoomSize, 1.0},
+            {CheckSpelling, true},
             {UseProxyType, int(ProxyUse::None)},
             {ProxyType, 0},
             {ProxyHostName, QString()},

@@ -43,6 +43,7 @@ inline constexpr SettingKey PasswordStorePassphrase{General, "passwordStorePassp
 inline constexpr SettingKey MenuBarIsShown{General, "windowmenuBarisshow"};
 inline constexpr SettingKey WebPageZoomSize{General, "webPageZoomSize"};
 inline constexpr SettingKey AppCurrentVersion{General, "appcurrentversion"};
+inline constexpr SettingKey CheckSpelling{General, "isCheckSpelling"};
 
 inline constexpr SettingKey UseProxyType{WebProxy, "UseProxyType"};
 inline constexpr SettingKey ProxyType{WebProxy, "ProxyType"};

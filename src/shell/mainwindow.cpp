@@ -5,6 +5,7 @@
 #include "network/webrequestinterceptor.h"
 #include "settings/settings.h"
 #include "shell/mainmenu.h"
+#include "shell/offlinepage.h"
 #include "shell/supermainmenu.h"
 #include "shell/tabwidget.h"
 #include "shell/urllineedit.h"
@@ -98,6 +99,7 @@ void MainWindow::createSingleView()
     m_webView->setPage(new WebPage(QWebEngineProfile::defaultProfile(), m_webView));
     connect(m_webView, &WebView::titleChanged, this, &MainWindow::handleWebViewTitleChanged);
     connect(m_webView, &WebView::fullScreenRequested, this, &MainWindow::setFullScreenMode);
+    new OfflinePage(m_webView);
     setCentralWidget(m_webView);
 }
 

@@ -5,12 +5,15 @@
 #include "settings/endpoints.h"
 #include "settings/settings.h"
 #include "shell/basewindow.h"
+#include "shell/findbar.h"
 #include "shell/linkpolicy.h"
 #include "shell/popmanager.h"
+#include "shell/spellcheck.h"
 #include "shell/webview.h"
 
 #include <QMenuBar>
 #include <QUrl>
+#include <QWebEngineProfile>
 
 namespace {
 
@@ -126,6 +129,12 @@ void SuperMainMenu::createMenus()
     editEntry("Edit/Paste", tr("Paste"), "edit-paste", &SuperMainMenu::editPaste);
     editEntry("Edit/PasteStyle", tr("Paste and Match Style"), "edit-pasteStyle", &SuperMainMenu::editPasteStyle);
     editEntry("Edit/SelectAll", tr("Select All"), "edit-select-all", &SuperMainMenu::editSelectAll);
+    m_editMenu->addSeparator();
+    addEntry(m_editMenu, QStringLiteral("Edit/FindInPage"), tr("Find in Page"), QKeySequence::Find,
+             &SuperMainMenu::findInPage, QIcon::fromTheme(QStringLiteral("edit-find")));
+    addEntry(m_editMenu, QStringLiteral("Edit/CheckSpelling"), tr("Check Spelling"), QKeySequence(),
+             &SuperMainMenu::checkSpelling)
+        ->setCheckable(true);
     connect(m_editMenu, &QMenu::aboutToShow, this, &SuperMainMenu::aboutToShowEditMenu);
 
     m_viewMenu = new QMenu(tr("View"), this);
@@ -238,6 +247,7 @@ void SuperMainMenu::aboutToShowEditMenu()
     };
     for (const auto &[key, webAction] : edits)
         action(QLatin1String(key))->setEnabled(view && view->isWebActionEnabled(webAction));
+    action(QStringLiteral("Edit/CheckSpelling"))->setChecked(readBool(Keys::CheckSpelling));
 }
 
 void SuperMainMenu::aboutToShowViewMenu()
@@ -295,6 +305,18 @@ void SuperMainMenu::editSelectAll()
 {
     if (WebView *view = currentView())
         view->editSelectAll();
+}
+
+void SuperMainMenu::findInPage()
+{
+    if (WebView *view = currentView())
+        FindBar::of(view)->open();
+}
+
+void SuperMainMenu::checkSpelling()
+{
+    writeSetting(Keys::CheckSpelling, action(QStringLiteral("Edit/CheckSpelling"))->isChecked());
+    SpellCheck::apply(QWebEngineProfile::defaultProfile());
 }
 
 void SuperMainMenu::stop()

@@ -70,6 +70,8 @@ private slots:
     void editPaste();
     void editPasteStyle();
     void editSelectAll();
+    void findInPage();
+    void checkSpelling();
     void stop();
     void reload();
     void zoomIn();

@@ -3,6 +3,7 @@
 #include "app/messagebox.h"
 #include "settings/settings.h"
 #include "shell/basewindow.h"
+#include "shell/offlinepage.h"
 #include "shell/webpage.h"
 #include "shell/webview.h"
 
@@ -100,6 +101,7 @@ WebView *TabWidget::addViewTab(bool makeCurrent)
 void TabWidget::setupView(WebView *view)
 {
     QWebEnginePage *page = view->page();
+    new OfflinePage(view);
 
     connect(view, &QWebEngineView::titleChanged, this, [this, view](const QString &title) {
         setTabText(indexOf(view), title);

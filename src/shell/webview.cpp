@@ -5,6 +5,7 @@
 #include "settings/settings.h"
 #include "shell/basewindow.h"
 #include "shell/linkpolicy.h"
+#include "shell/spellcheck.h"
 #include "shell/webpage.h"
 
 #include <QApplication>
@@ -232,5 +233,6 @@ void WebView::contextMenuEvent(QContextMenuEvent *event)
     menu->addSeparator();
     menu->addAction(tr("Download Manager"), khApp, &WebApplication::showDownloadManager);
     menu->addAction(tr("Setting Options"), khApp, &WebApplication::showPreferencesManager);
+    SpellCheck::addSuggestions(menu, page(), data);
     menu->popup(event->globalPos());
 }

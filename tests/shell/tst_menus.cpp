@@ -96,7 +96,7 @@ private slots:
         QTest::newRow("Edit")
             << 1 << "Edit"
             << QStringList{"Undo\t",      "Redo\t", "-", "Cut\t", "Copy\t", "Paste\t", "Paste and Match Style\t",
-                           "Select All\t"};
+                           "Select All\t", "-", "Find in Page\tCtrl+F", "Check Spelling\t"};
         QTest::newRow("View") << 2 << "View"
                               << QStringList{
                                      "Stop\t",           "Reload\tCtrl+R", "-", "Zoom In\tCtrl++",
@@ -141,6 +141,8 @@ private slots:
             {"Edit/Paste", "Paste", "", false},
             {"Edit/PasteStyle", "Paste and Match Style", "", false},
             {"Edit/SelectAll", "Select All", "", false},
+            {"Edit/FindInPage", "Find in Page", "Ctrl+F", false},
+            {"Edit/CheckSpelling", "Check Spelling", "", true},
             {"View/Stop", "Stop", "", false},
             {"View/Reload", "Reload", "Ctrl+R", false},
             {"View/ZoomIn", "Zoom In", "Ctrl++", false},
@@ -170,7 +172,7 @@ private slots:
         QFETCH(bool, checkable);
         createWindow();
         m_window->menu->createTrayMenu();
-        QCOMPARE(m_window->menu->actionKeys().size(), 26);
+        QCOMPARE(m_window->menu->actionKeys().size(), 28);
         QAction *action = m_window->menu->action(key);
         QVERIFY(action);
         QCOMPARE(action->text(), text);

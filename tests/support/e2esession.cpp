@@ -77,6 +77,17 @@ bool E2eSession::startService(const QStringList &extraArguments)
     return false;
 }
 
+void E2eSession::stopService()
+{
+    if (m_service.state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(m_service.processId()), SIGTERM);
+    if (!m_service.waitForFinished(5000)) {
+        m_service.kill();
+        m_service.waitForFinished(3000);
+    }
+}
+
 QString E2eSession::serviceUrl() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);

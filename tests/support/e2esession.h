@@ -17,6 +17,9 @@ public:
     ~E2eSession();
 
     bool startService(const QStringList &extraArguments = {});
+    // Ends the service (SIGTERM) and waits; its address stays the client's,
+    // and startService({"--port", N}) brings it back on the same port.
+    void stopService();
     QString serviceUrl() const; // http://127.0.0.1:<port>, no trailing slash
     int servicePort() const { return m_port; }
 
