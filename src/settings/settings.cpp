@@ -36,6 +36,7 @@ const QHash<QString, QVariant> &defaultTable()
             {SavePasswordsOnSites, false},
             {MenuBarIsShown, true},
             {WebPageZoomSize, 1.0},
+            {DoNotDisturbUntil, QString()},
             {UseProxyType, int(ProxyUse::None)},
             {ProxyType, 0},
             {ProxyHostName, QString()},
