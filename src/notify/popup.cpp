@@ -1,5 +1,6 @@
 #include "notify/popup.h"
 
+#include "app/heaptrim.h"
 #include "notify/popupcontent.h"
 #include "settings/settings.h"
 
@@ -29,6 +30,9 @@ constexpr QSize PopupSize(372, 82); // the 370 x 80 box and its border
 constexpr int ReadyPopupDelayMs = 1000;
 
 QPointer<Popup> readyPopup;
+// The pop-up shown last. Every pop-up ends its slide at the same place, so
+// the newest one hides all the others.
+QPointer<Popup> newestPopup;
 
 // The pop-ups' own profile: the service's scripts, which every page of the
 // default profile gets, would open a second channel client in the pop-up
@@ -67,6 +71,8 @@ Popup::Popup(QWidget *parent) : QWebEngineView(parent)
     page()->setWebChannel(channel);
 
     connect(&notification, &Notifation::closeMsg, this, &Popup::closeNow);
+    // A closed pop-up's page leaves freed heap behind; give it back.
+    connect(this, &QObject::destroyed, &scheduleHeapTrim);
 }
 
 Popup *Popup::create()
@@ -136,6 +142,16 @@ void Popup::showMessage(const QString &icon, const QString &title, const QString
     slide->setDuration(SlideMs);
     slide->setStartValue(start);
     slide->setEndValue(slideEnd(workArea, size()));
+    // Once this one has slid over the one before, the older pop-up cannot be
+    // seen or clicked any more and only holds its page: close it.
+    QPointer<Popup> covered = newestPopup;
+    newestPopup = this;
+    if (covered && covered != this) {
+        connect(slide, &QAbstractAnimation::finished, covered, [covered] {
+            if (covered)
+                covered->closeNow();
+        });
+    }
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 
     timerId = startTimer(LifeTimeMs, Qt::CoarseTimer);

@@ -310,6 +310,29 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(popup.isNull(), 3000);
     }
 
+    // Pop-ups do not stack: the newer one ends where the older one sits, and
+    // once it has slid over it the older one is gone, not merely hidden.
+    void newerPopupClosesTheOneItCovers()
+    {
+        ClockedExtension extension(mainPage());
+        extension.showNotification(QStringLiteral(R"({"title":"older"})"));
+        QCOMPARE(openPopups().size(), 1);
+        QPointer<Popup> older = openPopups().first();
+        QTRY_COMPARE(older->geometry(), Popup::slideEnd(workArea(), older->size()));
+
+        extension.now = extension.now.addSecs(2);
+        extension.showNotification(QStringLiteral(R"({"title":"newer"})"));
+        QCOMPARE(openPopups().size(), 2); // the older one shows until it is covered
+        QPointer<Popup> newer = openPopups().at(openPopups().at(0) == older ? 1 : 0);
+        QTRY_VERIFY(older.isNull());
+        QVERIFY(newer && newer->isVisible());
+        QCOMPARE(newer->geometry(), Popup::slideEnd(workArea(), newer->size()));
+        QVERIFY(waitUntilClickable(newer));
+        QCOMPARE(WebTest::evaluate(newer->page(), QStringLiteral("document.querySelector('.ns-title').textContent"))
+                     .toString(),
+                 QStringLiteral("newer"));
+    }
+
     void clickOpensTheMessageInTheMinimizedWindow()
     {
         // The whole notification text is the id, quotes and line breaks included.
