@@ -128,7 +128,7 @@ int engineProcesses()
 struct Census {
     qint64 pssKiB = 0;
     qint64 ownPssKiB = 0; // of the client's own process, without the engine's
-    int popups = 0; // alive, shown or kept ready
+    int popups = 0;       // alive, shown or kept ready
     int views = 0;
     int pages = 0;
     int processes = 0;

@@ -160,6 +160,5 @@ private slots:
     }
 };
 
-
 KH_TEST_MAIN(TestDoNotDisturb)
 #include "tst_donotdisturb.moc"

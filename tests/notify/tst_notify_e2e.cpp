@@ -204,9 +204,10 @@ private slots:
         TestEnvironment profile;
         E2eSession session(profile.root());
         QVERIFY(session.startService());
-        QSettings settings(TestEnvironment::isolatedEnvironment(profile.root()).value(QStringLiteral("XDG_CONFIG_HOME")) +
-                               QLatin1String("/kestrelhub/kestrelhub.conf"),
-                           QSettings::IniFormat);
+        QSettings settings(
+            TestEnvironment::isolatedEnvironment(profile.root()).value(QStringLiteral("XDG_CONFIG_HOME")) +
+                QLatin1String("/kestrelhub/kestrelhub.conf"),
+            QSettings::IniFormat);
         const QString doNotDisturb = QStringLiteral("General-Settings/doNotDisturbUntil");
         settings.setValue(doNotDisturb, QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODateWithMs));
         settings.sync();
