@@ -95,9 +95,8 @@ int visiblePopups()
     return count;
 }
 
-// The engine's processes started by this one (renderers, GPU, zygotes);
-// other programs' engines on the same machine do not count.
-int engineProcesses()
+// The process tree: this process and every engine process under it.
+QList<qint64> processTree(int *engineProcesses)
 {
     QHash<qint64, qint64> parentOf;
     QSet<qint64> engine;
@@ -113,22 +112,41 @@ int engineProcesses()
         if (text.contains("(QtWebEngineProc"))
             engine.insert(entry.toLongLong());
     }
-    int count = 0;
-    for (qint64 pid : engine) {
-        for (qint64 up = parentOf.value(pid); up > 1; up = parentOf.value(up)) {
-            if (up == QCoreApplication::applicationPid()) {
-                ++count;
-                break;
-            }
+    QList<qint64> tree{QCoreApplication::applicationPid()};
+    for (int i = 0; i < tree.size(); ++i) {
+        for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
+            if (it.value() == tree.at(i))
+                tree << it.key();
         }
     }
-    return count;
+    *engineProcesses = 0;
+    for (qint64 pid : tree)
+        *engineProcesses += engine.contains(pid) ? 1 : 0;
+    return tree;
+}
+
+// Memory that only this tree uses (private pages), in KiB. Unlike PSS it does
+// not move when other programs on the machine map the same libraries.
+qint64 privateKiB(const QList<qint64> &tree)
+{
+    qint64 total = 0;
+    for (qint64 pid : tree) {
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (!rollup.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : rollup.readAll().split('\n')) {
+            if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+                total += line.simplified().split(' ').value(1).toLongLong();
+        }
+    }
+    return total;
 }
 
 struct Census {
     qint64 pssKiB = 0;
     qint64 ownPssKiB = 0; // of the client's own process, without the engine's
-    int popups = 0;       // alive, shown or kept ready
+    qint64 privateKiB = 0;
+    int popups = 0; // alive, shown or kept ready
     int views = 0;
     int pages = 0;
     int processes = 0;
@@ -155,7 +173,7 @@ Census takeCensus()
     for (QWebEnginePage *page : qApp->findChildren<QWebEnginePage *>())
         pages.insert(page);
     census.pages = pages.size();
-    census.processes = engineProcesses();
+    census.privateKiB = privateKiB(processTree(&census.processes));
     census.pssKiB = Measure::processTreePssKiB();
     QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
     if (rollup.open(QIODevice::ReadOnly)) {
@@ -169,10 +187,11 @@ Census takeCensus()
 
 void printCensus(const char *label, const Census &census, const Census &base)
 {
-    std::printf("  %-22s PSS %7.1f MiB (%+6.1f; own process %+6.1f)  pop-ups %d  views %d  pages %d  "
-                "engine processes %d\n",
+    std::printf("  %-22s PSS %7.1f MiB (%+6.1f; own process %+6.1f), private %7.1f MiB (%+6.1f)  pop-ups %d  "
+                "views %d  pages %d  engine processes %d\n",
                 label, census.pssKiB / 1024.0, (census.pssKiB - base.pssKiB) / 1024.0,
-                (census.ownPssKiB - base.ownPssKiB) / 1024.0, census.popups, census.views, census.pages,
+                (census.ownPssKiB - base.ownPssKiB) / 1024.0, census.privateKiB / 1024.0,
+                (census.privateKiB - base.privateKiB) / 1024.0, census.popups, census.views, census.pages,
                 census.processes);
     std::fflush(stdout);
 }
@@ -293,9 +312,10 @@ int main(int argc, char **argv)
     const double growthMiB = (last.pssKiB - base.pssKiB) / 1024.0;
     const double overIdleMiB = (last.pssKiB - idle.pssKiB) / 1024.0;
     const bool countsBack = last.sameCounts(base);
-    std::printf("  growth after the warm-up: %+.1f MiB (need <= %.0f), over idle: %+.1f MiB (need <= %.0f), "
-                "counts %s\n",
-                growthMiB, GrowthBudgetMiB, overIdleMiB, BurstBudgetMiB, countsBack ? "back" : "NOT back");
+    std::printf("  growth after the warm-up: %+.1f MiB (need <= %.0f; private %+.1f), over idle: %+.1f MiB "
+                "(need <= %.0f; private %+.1f), counts %s\n",
+                growthMiB, GrowthBudgetMiB, (last.privateKiB - base.privateKiB) / 1024.0, overIdleMiB, BurstBudgetMiB,
+                (last.privateKiB - idle.privateKiB) / 1024.0, countsBack ? "back" : "NOT back");
     ok = ok && growthMiB <= GrowthBudgetMiB && overIdleMiB <= BurstBudgetMiB && countsBack;
     std::printf("  %s\n", ok ? "met" : "NOT met");
     return ok ? 0 : 1;
