@@ -125,9 +125,10 @@ QList<qint64> processTree(int *engineProcesses)
     return tree;
 }
 
-// Memory that only this tree uses (private pages), in KiB. Unlike PSS it does
-// not move when other programs on the machine map the same libraries.
-qint64 privateKiB(const QList<qint64> &tree)
+// Memory that only this tree has written (private dirty pages: heaps, the
+// engine's data), in KiB. Unlike PSS it does not move when other programs on
+// the machine map the same libraries.
+qint64 writtenKiB(const QList<qint64> &tree)
 {
     qint64 total = 0;
     for (qint64 pid : tree) {
@@ -135,7 +136,7 @@ qint64 privateKiB(const QList<qint64> &tree)
         if (!rollup.open(QIODevice::ReadOnly))
             continue;
         for (const QByteArray &line : rollup.readAll().split('\n')) {
-            if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+            if (line.startsWith("Private_Dirty:"))
                 total += line.simplified().split(' ').value(1).toLongLong();
         }
     }
@@ -145,7 +146,7 @@ qint64 privateKiB(const QList<qint64> &tree)
 struct Census {
     qint64 pssKiB = 0;
     qint64 ownPssKiB = 0; // of the client's own process, without the engine's
-    qint64 privateKiB = 0;
+    qint64 writtenKiB = 0;
     int popups = 0; // alive, shown or kept ready
     int views = 0;
     int pages = 0;
@@ -173,7 +174,7 @@ Census takeCensus()
     for (QWebEnginePage *page : qApp->findChildren<QWebEnginePage *>())
         pages.insert(page);
     census.pages = pages.size();
-    census.privateKiB = privateKiB(processTree(&census.processes));
+    census.writtenKiB = writtenKiB(processTree(&census.processes));
     census.pssKiB = Measure::processTreePssKiB();
     QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
     if (rollup.open(QIODevice::ReadOnly)) {
@@ -187,11 +188,11 @@ Census takeCensus()
 
 void printCensus(const char *label, const Census &census, const Census &base)
 {
-    std::printf("  %-22s PSS %7.1f MiB (%+6.1f; own process %+6.1f), private %7.1f MiB (%+6.1f)  pop-ups %d  "
+    std::printf("  %-22s PSS %7.1f MiB (%+6.1f; own process %+6.1f), written %7.1f MiB (%+6.1f)  pop-ups %d  "
                 "views %d  pages %d  engine processes %d\n",
                 label, census.pssKiB / 1024.0, (census.pssKiB - base.pssKiB) / 1024.0,
-                (census.ownPssKiB - base.ownPssKiB) / 1024.0, census.privateKiB / 1024.0,
-                (census.privateKiB - base.privateKiB) / 1024.0, census.popups, census.views, census.pages,
+                (census.ownPssKiB - base.ownPssKiB) / 1024.0, census.writtenKiB / 1024.0,
+                (census.writtenKiB - base.writtenKiB) / 1024.0, census.popups, census.views, census.pages,
                 census.processes);
     std::fflush(stdout);
 }
@@ -312,10 +313,10 @@ int main(int argc, char **argv)
     const double growthMiB = (last.pssKiB - base.pssKiB) / 1024.0;
     const double overIdleMiB = (last.pssKiB - idle.pssKiB) / 1024.0;
     const bool countsBack = last.sameCounts(base);
-    std::printf("  growth after the warm-up: %+.1f MiB (need <= %.0f; private %+.1f), over idle: %+.1f MiB "
-                "(need <= %.0f; private %+.1f), counts %s\n",
-                growthMiB, GrowthBudgetMiB, (last.privateKiB - base.privateKiB) / 1024.0, overIdleMiB, BurstBudgetMiB,
-                (last.privateKiB - idle.privateKiB) / 1024.0, countsBack ? "back" : "NOT back");
+    std::printf("  growth after the warm-up: %+.1f MiB (need <= %.0f; written %+.1f), over idle: %+.1f MiB "
+                "(need <= %.0f; written %+.1f), counts %s\n",
+                growthMiB, GrowthBudgetMiB, (last.writtenKiB - base.writtenKiB) / 1024.0, overIdleMiB, BurstBudgetMiB,
+                (last.writtenKiB - idle.writtenKiB) / 1024.0, countsBack ? "back" : "NOT back");
     ok = ok && growthMiB <= GrowthBudgetMiB && overIdleMiB <= BurstBudgetMiB && countsBack;
     std::printf("  %s\n", ok ? "met" : "NOT met");
     return ok ? 0 : 1;
