@@ -188,6 +188,37 @@ It stays there and is not sent anywhere. It may contain parts of the pages you h
     </message>
 </context>
 <context>
+    <name>DoNotDisturbMenu</name>
+    <message>
+        <source>Do Not Disturb</source>
+        <translation>勿扰模式</translation>
+    </message>
+    <message>
+        <source>For 1 Hour</source>
+        <translation>1 小时</translation>
+    </message>
+    <message>
+        <source>Until Tomorrow</source>
+        <translation>直到明天</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>On until %1</source>
+        <translation>开启，直到 %1</translation>
+    </message>
+    <message>
+        <source>On while full screen</source>
+        <translation>全屏时开启</translation>
+    </message>
+    <message>
+        <source>Notifications are on</source>
+        <translation>通知已开启</translation>
+    </message>
+</context>
+<context>
     <name>DownloadDialog</name>
     <message>
         <source>Downloads</source>

@@ -4,6 +4,7 @@
 #include "bridge/bridgeorigin.h"
 #include "bridge/pagescripts.h"
 #include "downloads/downloaditemstore.h"
+#include "notify/donotdisturb.h"
 #include "notify/popup.h"
 #include "notify/traybadge.h"
 #include "settings/settings.h"
@@ -55,6 +56,12 @@ void WebScriptExtension::showNotification(const QString &text)
     if (!window || !window->trayIcon())
         return;
 
+    // Do not disturb keeps the unread tray icon but nothing that interrupts.
+    if (DoNotDisturb().isOn()) {
+        if (!window->isActiveWindow())
+            showUnreadOnTray(window);
+        return;
+    }
     for (QWidget *widget : QApplication::topLevelWidgets())
         QApplication::alert(widget, 0);
     Popup *popup = Popup::create();

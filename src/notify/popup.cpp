@@ -1,6 +1,7 @@
 #include "notify/popup.h"
 
 #include "network/webrequestinterceptor.h"
+#include "app/heaptrim.h"
 #include "notify/popupcontent.h"
 #include "settings/settings.h"
 
@@ -30,6 +31,9 @@ constexpr QSize PopupSize(372, 82); // the 370 x 80 box and its border
 constexpr int ReadyPopupDelayMs = 1000;
 
 QPointer<Popup> readyPopup;
+// The pop-up shown last. Every pop-up ends its slide at the same place, so
+// the newest one hides all the others.
+QPointer<Popup> newestPopup;
 
 // The pop-ups' own profile: scripts that the default profile runs in pages
 // of every origin may open a second channel client in the pop-up page and
@@ -71,6 +75,8 @@ Popup::Popup(QWidget *parent) : QWebEngineView(parent)
     page()->setWebChannel(channel);
 
     connect(&notification, &Notifation::closeMsg, this, &Popup::closeNow);
+    // A closed pop-up's page leaves freed heap behind; give it back.
+    connect(this, &QObject::destroyed, &scheduleHeapTrim);
 }
 
 Popup *Popup::create()
@@ -140,6 +146,16 @@ void Popup::showMessage(const QString &icon, const QString &title, const QString
     slide->setDuration(SlideMs);
     slide->setStartValue(start);
     slide->setEndValue(slideEnd(workArea, size()));
+    // Once this one has slid over the one before, the older pop-up cannot be
+    // seen or clicked any more and only holds its page: close it.
+    QPointer<Popup> covered = newestPopup;
+    newestPopup = this;
+    if (covered && covered != this) {
+        connect(slide, &QAbstractAnimation::finished, covered, [covered] {
+            if (covered)
+                covered->closeNow();
+        });
+    }
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 
     timerId = startTimer(LifeTimeMs, Qt::CoarseTimer);

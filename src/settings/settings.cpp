@@ -40,6 +40,7 @@ const QHash<QString, QVariant> &defaultTable()
             {MenuBarIsShown, true},
             {WebPageZoomSize, 1.0},
             {CheckSpelling, true},
+            {DoNotDisturbUntil, QString()},
             {UseProxyType, int(ProxyUse::None)},
             {ProxyType, 0},
             {ProxyHostName, QString()},

@@ -44,6 +44,8 @@ inline constexpr SettingKey MenuBarIsShown{General, "windowmenuBarisshow"};
 inline constexpr SettingKey WebPageZoomSize{General, "webPageZoomSize"};
 inline constexpr SettingKey AppCurrentVersion{General, "appcurrentversion"};
 inline constexpr SettingKey CheckSpelling{General, "isCheckSpelling"};
+// When "do not disturb" ends (ISO 8601, UTC); empty while it is off.
+inline constexpr SettingKey DoNotDisturbUntil{General, "doNotDisturbUntil"};
 
 inline constexpr SettingKey UseProxyType{WebProxy, "UseProxyType"};
 inline constexpr SettingKey ProxyType{WebProxy, "ProxyType"};

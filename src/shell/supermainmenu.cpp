@@ -2,6 +2,7 @@
 
 #include "app/profileidentity.h"
 #include "app/webapplication.h"
+#include "notify/donotdisturb.h"
 #include "settings/endpoints.h"
 #include "settings/settings.h"
 #include "shell/basewindow.h"
@@ -195,6 +196,7 @@ QMenu *SuperMainMenu::createTrayMenu()
              &SuperMainMenu::openChangeLog);
     addEntry(m_trayMenu, QStringLiteral("Help/CheckVersion"), tr("Check Version"), QKeySequence(),
              &SuperMainMenu::checkVersion);
+    m_trayMenu->addMenu(new DoNotDisturbMenu(m_trayMenu));
     m_trayMenu->addSeparator();
     addEntry(m_trayMenu, QStringLiteral("Help/Quit"), tr("Quit"), keys("Ctrl+q"), &SuperMainMenu::exitApp,
              QIcon(QLatin1String(QuitIcon)));

@@ -1,5 +1,6 @@
 #include "shell/tabwidget.h"
 
+#include "app/heaptrim.h"
 #include "app/messagebox.h"
 #include "settings/settings.h"
 #include "shell/basewindow.h"
@@ -209,6 +210,7 @@ void TabWidget::closeTab(int index)
             current->setFocus();
     }
     view->deleteLater();
+    scheduleHeapTrim();
 }
 
 void TabWidget::closeOtherTabs(int index)

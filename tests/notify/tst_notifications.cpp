@@ -1,4 +1,5 @@
 #include "bridge/webscriptextension.h"
+#include "notify/donotdisturb.h"
 #include "notify/popup.h"
 #include "notify/traybadge.h"
 #include "pageserver.h"
@@ -120,6 +121,9 @@ private slots:
         window()->resetTrayIcon();
         writeSetting(Keys::IsNotification, true);
         writeSetting(Keys::IsNotificationSound, false);
+        writeSetting(Keys::DoNotDisturbUntil, QString());
+        if (window()->isFullScreen())
+            window()->setFullScreenMode(false);
         WebTest::evaluate(mainPage(), QStringLiteral("window.got = [];"));
     }
 
@@ -201,6 +205,39 @@ private slots:
         QVERIFY(showsIcon(tray(), NormalIcon));
     }
 
+    // While do not disturb is on a message only turns the tray unread; once
+    // it is over the next one pops up again.
+    void doNotDisturbKeepsOnlyTheTray_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char *way : {"for 1 hour", "until tomorrow", "full screen"})
+            QTest::newRow(way) << way;
+    }
+    void doNotDisturbKeepsOnlyTheTray()
+    {
+        QFETCH(QString, way);
+        writeSetting(Keys::IsNotificationSound, true);
+        if (way == QLatin1String("full screen"))
+            window()->setFullScreenMode(true);
+        else
+            DoNotDisturb().set(way == QLatin1String("for 1 hour") ? DoNotDisturb::Mode::ForOneHour
+                                                                  : DoNotDisturb::Mode::UntilTomorrow);
+        activateOtherWindow();
+        ClockedExtension extension(mainPage());
+        extension.showNotification(QLatin1String(Message));
+        QVERIFY(openPopups().isEmpty());
+        QVERIFY(trayShowsUnread);
+        QVERIFY(showsIcon(tray(), UnreadIcon));
+
+        if (way == QLatin1String("full screen"))
+            window()->setFullScreenMode(false);
+        else
+            DoNotDisturb().set(DoNotDisturb::Mode::Off);
+        extension.now = extension.now.addSecs(2);
+        extension.showNotification(QLatin1String(Message));
+        QCOMPARE(openPopups().size(), 1);
+    }
+
     void trayReturnsToNormal_data()
     {
         QTest::addColumn<QString>("way");
@@ -271,6 +308,29 @@ private slots:
         QTest::qWait(Popup::LifeTimeMs - 1000);
         QVERIFY(popup && popup->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(popup.isNull(), 3000);
+    }
+
+    // Pop-ups do not stack: the newer one ends where the older one sits, and
+    // once it has slid over it the older one is gone, not merely hidden.
+    void newerPopupClosesTheOneItCovers()
+    {
+        ClockedExtension extension(mainPage());
+        extension.showNotification(QStringLiteral(R"({"title":"older"})"));
+        QCOMPARE(openPopups().size(), 1);
+        QPointer<Popup> older = openPopups().first();
+        QTRY_COMPARE(older->geometry(), Popup::slideEnd(workArea(), older->size()));
+
+        extension.now = extension.now.addSecs(2);
+        extension.showNotification(QStringLiteral(R"({"title":"newer"})"));
+        QCOMPARE(openPopups().size(), 2); // the older one shows until it is covered
+        QPointer<Popup> newer = openPopups().at(openPopups().at(0) == older ? 1 : 0);
+        QTRY_VERIFY(older.isNull());
+        QVERIFY(newer && newer->isVisible());
+        QCOMPARE(newer->geometry(), Popup::slideEnd(workArea(), newer->size()));
+        QVERIFY(waitUntilClickable(newer));
+        QCOMPARE(WebTest::evaluate(newer->page(), QStringLiteral("document.querySelector('.ns-title').textContent"))
+                     .toString(),
+                 QStringLiteral("newer"));
     }
 
     void clickOpensTheMessageInTheMinimizedWindow()

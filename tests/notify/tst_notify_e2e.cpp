@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSettings>
 
 namespace {
 
@@ -216,6 +217,43 @@ private slots:
         const QStringList browserLog = browserOpened(openedLog);
         QCOMPARE(browserLog, QStringList{help});
         QVERIFY(popupWindows(client).isEmpty());
+    }
+
+    // Do not disturb, switched on and off in the settings the running client
+    // reads: the page still gets its message, but nothing pops up until it ends.
+    void doNotDisturbHoldsPopupsBack()
+    {
+        TestEnvironment profile;
+        E2eSession session(profile.root());
+        QVERIFY(session.startService());
+        QSettings settings(
+            TestEnvironment::isolatedEnvironment(profile.root()).value(QStringLiteral("XDG_CONFIG_HOME")) +
+                QLatin1String("/kestrelhub/kestrelhub.conf"),
+            QSettings::IniFormat);
+        const QString doNotDisturb = QStringLiteral("General-Settings/doNotDisturbUntil");
+        settings.setValue(doNotDisturb, QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODateWithMs));
+        settings.sync();
+
+        QVERIFY(session.startClient());
+        QVERIFY2(!waitForBridge(session).isEmpty(), "the page never got the client's objects");
+        QProcess *client = session.client();
+        QTest::qWait(1600); // the rate limit counts from the page's creation
+
+        session.post(QStringLiteral("/__test/queue-message"), QueuedMessage.toUtf8());
+        const QJsonObject shown = session.waitForEvent(QStringLiteral("notificationShown"), 20000);
+        QVERIFY(dataOf(shown).value(QLatin1String("delivered")).toBool());
+        // Nothing appears while the client had every chance to show it.
+        for (int poll = 0; poll < 10; ++poll) {
+            QVERIFY(popupWindows(client).isEmpty());
+            QTest::qWait(200);
+        }
+
+        settings.setValue(doNotDisturb, QString());
+        settings.sync();
+        session.resetEvents();
+        session.post(QStringLiteral("/__test/queue-message"), QueuedMessage.toUtf8());
+        QVERIFY(!session.waitForEvent(QStringLiteral("notificationShown"), 20000).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(popupWindows(client).size(), 1, 10000);
     }
 };
 

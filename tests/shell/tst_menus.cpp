@@ -186,11 +186,11 @@ private slots:
         QMenu *tray = m_window->menu->createTrayMenu();
         QCOMPARE(tray->title(), QStringLiteral("Help"));
         QCOMPARE(entries(tray), (QStringList{"Download Manager\tCtrl+H", "Preferences\tCtrl+,", "Change Log\t",
-                                             "Check Version\t", "-", "Quit\tCtrl+Q"}));
+                                             "Check Version\t", "Do Not Disturb\t", "-", "Quit\tCtrl+Q"}));
         // The tray's own entries are the ones in the key table now.
         QCOMPARE(m_window->menu->action(QStringLiteral("Help/ChangeLog")), tray->actions().at(2));
         QCOMPARE(m_window->menu->action(QStringLiteral("Help/CheckVersion")), tray->actions().at(3));
-        QVERIFY(!tray->actions().at(5)->icon().isNull());
+        QVERIFY(!tray->actions().at(6)->icon().isNull());
     }
 
     void mainMenuButton()
