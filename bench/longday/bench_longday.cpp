@@ -54,15 +54,15 @@ public:
     using WebScriptExtension::WebScriptExtension;
     void notify(const QString &text)
     {
-        m_now = m_now.addMSecs(NotificationIntervalMs);
+        m_now += std::chrono::milliseconds(NotificationIntervalMs);
         showNotification(text);
     }
 
 protected:
-    QDateTime currentTime() const override { return m_now; }
+    Clock::time_point currentTime() const override { return m_now; }
 
 private:
-    QDateTime m_now = QDateTime::currentDateTime().addSecs(60);
+    Clock::time_point m_now = Clock::now() + std::chrono::seconds(60);
 };
 
 void settle(int ms)

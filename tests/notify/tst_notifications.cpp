@@ -233,7 +233,7 @@ private slots:
             window()->setFullScreenMode(false);
         else
             DoNotDisturb().set(DoNotDisturb::Mode::Off);
-        extension.now = extension.now.addSecs(2);
+        extension.now += std::chrono::seconds(2);
         extension.showNotification(QLatin1String(Message));
         QCOMPARE(openPopups().size(), 1);
     }
@@ -320,7 +320,7 @@ private slots:
         QPointer<Popup> older = openPopups().first();
         QTRY_COMPARE(older->geometry(), Popup::slideEnd(workArea(), older->size()));
 
-        extension.now = extension.now.addSecs(2);
+        extension.now += std::chrono::seconds(2);
         extension.showNotification(QStringLiteral(R"({"title":"newer"})"));
         QCOMPARE(openPopups().size(), 2); // the older one shows until it is covered
         QPointer<Popup> newer = openPopups().at(openPopups().at(0) == older ? 1 : 0);
