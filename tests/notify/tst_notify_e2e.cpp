@@ -1,4 +1,5 @@
 #include "e2esession.h"
+#include "xwindows.h"
 #include "testenvironment.h"
 
 #include <QDir>
@@ -21,34 +22,13 @@ QJsonObject dataOf(const QJsonObject &event)
     return event.value(QLatin1String("data")).toObject();
 }
 
-QString runTool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    tool.waitForFinished(5000);
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
-
 // The client's visible windows of the pop-up's size, with their positions.
 QList<QRect> popupWindows(QProcess *client)
 {
     QList<QRect> popups;
-    const QStringList ids = runTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                     QString::number(client->processId())})
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &id : ids) {
-        QHash<QString, int> shell;
-        for (const QString &line :
-             runTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}).split(QLatin1Char('\n'))) {
-            const int equals = line.indexOf(QLatin1Char('='));
-            if (equals > 0)
-                shell.insert(line.left(equals), line.mid(equals + 1).toInt());
-        }
-        const QRect rect(shell.value(QStringLiteral("X")), shell.value(QStringLiteral("Y")),
-                         shell.value(QStringLiteral("WIDTH")), shell.value(QStringLiteral("HEIGHT")));
-        if (rect.size() == PopupSize)
-            popups << rect;
-    }
+    for (const XWindows::Window &window : XWindows::visibleWindows(client->processId()))
+        if (window.geometry.size() == PopupSize)
+            popups << window.geometry;
     return popups;
 }
 
@@ -164,7 +144,7 @@ private slots:
         QJsonObject opened;
         for (int attempt = 0; attempt < 10 && opened.isEmpty(); ++attempt) {
             // Each time a point of its own: a synchronous move to where the pointer already is never ends.
-            runTool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+            XWindows::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
                      QString::number(popup.x() + 100 + 15 * attempt), QString::number(popup.center().y()),
                      QStringLiteral("click"), QStringLiteral("1")});
             opened = session.waitForEvent(QStringLiteral("gotoMessage"), 1000);
@@ -243,10 +223,7 @@ private slots:
         const QJsonObject shown = session.waitForEvent(QStringLiteral("notificationShown"), 20000);
         QVERIFY(dataOf(shown).value(QLatin1String("delivered")).toBool());
         // Nothing appears while the client had every chance to show it.
-        for (int poll = 0; poll < 10; ++poll) {
-            QVERIFY(popupWindows(client).isEmpty());
-            QTest::qWait(200);
-        }
+        QVERIFY(!QTest::qWaitFor([&] { return !popupWindows(client).isEmpty(); }, 2000));
 
         settings.setValue(doNotDisturb, QString());
         settings.sync();

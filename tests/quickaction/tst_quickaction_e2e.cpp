@@ -1,6 +1,7 @@
 #include "e2esession.h"
 #include "settings/settings.h"
 #include "testenvironment.h"
+#include "xwindows.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,44 +19,15 @@ QJsonObject dataOf(const QJsonObject &event)
     return event.value(QLatin1String("data")).toObject();
 }
 
-QString runTool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    tool.waitForFinished(5000);
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
-
-struct Window {
-    QString title;
-    QRect geometry;
-};
-
 // The client's visible top-level windows.
-QList<Window> visibleWindows(QProcess *client)
+QList<XWindows::Window> visibleWindows(QProcess *client)
 {
-    QList<Window> windows;
-    const QStringList ids = runTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                     QString::number(client->processId())})
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &id : ids) {
-        QHash<QString, int> shell;
-        for (const QString &line :
-             runTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}).split(QLatin1Char('\n'))) {
-            const int equals = line.indexOf(QLatin1Char('='));
-            if (equals > 0)
-                shell.insert(line.left(equals), line.mid(equals + 1).toInt());
-        }
-        windows << Window{runTool({QStringLiteral("getwindowname"), id}).trimmed(),
-                          QRect(shell.value(QStringLiteral("X")), shell.value(QStringLiteral("Y")),
-                                shell.value(QStringLiteral("WIDTH")), shell.value(QStringLiteral("HEIGHT")))};
-    }
-    return windows;
+    return XWindows::visibleWindows(client->processId());
 }
 
 bool mainWindowShown(QProcess *client)
 {
-    for (const Window &window : visibleWindows(client)) {
+    for (const XWindows::Window &window : visibleWindows(client)) {
         if (window.title.contains(QLatin1String("Kestrelhub")) && window.geometry.width() > 620)
             return true;
     }
@@ -65,7 +37,7 @@ bool mainWindowShown(QProcess *client)
 // The quick-action window: frameless and 620 wide.
 QRect quickActionWindow(QProcess *client)
 {
-    for (const Window &window : visibleWindows(client)) {
+    for (const XWindows::Window &window : visibleWindows(client)) {
         if (window.geometry.width() == 620)
             return window.geometry;
     }
@@ -74,7 +46,7 @@ QRect quickActionWindow(QProcess *client)
 
 void keys(const QString &combination)
 {
-    runTool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), combination});
+    XWindows::xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), combination});
 }
 
 // Hot keys are registered a few seconds after start: press until the
@@ -83,13 +55,8 @@ bool pressUntil(const QString &combination, const std::function<bool()> &reached
 {
     for (int i = 0; i < attempts; ++i) {
         keys(combination);
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 2000) {
-            if (reached())
-                return true;
-            QTest::qWait(100);
-        }
+        if (QTest::qWaitFor(reached, 2000))
+            return true;
     }
     return false;
 }
@@ -174,7 +141,7 @@ private slots:
 
         // A typed name and Return enter that project, and the main window is in front.
         session.resetEvents();
-        runTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("mobile")});
+        XWindows::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("mobile")});
         QTRY_COMPARE_WITH_TIMEOUT(quickActionWindow(client).height(), 80 + 50, 10000);
         keys(QStringLiteral("Return"));
         const QJsonObject entered = session.waitForEvent(QStringLiteral("enterProject"), 20000);
@@ -186,10 +153,10 @@ private slots:
         QVERIFY(pressUntil(
             QStringLiteral("ctrl+alt+c"), [client] { return quickActionWindow(client).isValid(); }, 2));
         session.resetEvents();
-        runTool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("BackSpace"),
+        XWindows::xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("BackSpace"),
                  QStringLiteral("BackSpace"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace"),
                  QStringLiteral("BackSpace"), QStringLiteral("BackSpace")});
-        runTool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("odd")});
+        XWindows::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("odd")});
         QTRY_COMPARE_WITH_TIMEOUT(quickActionWindow(client).height(), 80 + 50, 10000);
         keys(QStringLiteral("alt+1"));
         const QJsonObject odd = session.waitForEvent(QStringLiteral("enterProject"), 20000);

@@ -1,5 +1,7 @@
 #include "e2esession.h"
 
+#include "xwindows.h"
+
 #include "testenvironment.h"
 
 #include <QCoreApplication>
@@ -181,18 +183,9 @@ QStringList E2eSession::clientWindowTitles() const
 {
     if (m_client.state() == QProcess::NotRunning)
         return {};
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--pid"), QString::number(m_client.processId())});
-    search.waitForFinished(5000);
     QStringList titles;
-    const QStringList ids = QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &id : ids) {
-        QProcess name;
-        name.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id});
-        name.waitForFinished(5000);
-        titles << QString::fromUtf8(name.readAllStandardOutput()).trimmed();
-    }
+    for (const XWindows::Window &window : XWindows::visibleWindows(m_client.processId()))
+        titles << window.title;
     return titles;
 }
 
