@@ -108,15 +108,8 @@ void TestFileKeyEndToEnd::anotherSiteCannotClaimAFileKey()
     QVERIFY(session.startService());
 
     // The desktop's opener, as the client starts it: it only notes the address.
-    const QString tools = profile.root() + QLatin1String("/bin");
-    const QString openedLog = profile.root() + QLatin1String("/opened.txt");
-    QVERIFY(QDir().mkpath(tools));
-    QFile opener(tools + QLatin1String("/xdg-open"));
-    QVERIFY(opener.open(QIODevice::WriteOnly));
-    opener.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(openedLog).toUtf8());
-    opener.close();
-    opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    session.setClientVariable(QStringLiteral("PATH"), tools + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+    const QString openedLog = session.fakeDesktopOpener();
+    QVERIFY(!openedLog.isEmpty());
 
     QVERIFY(session.startClient());
     QVERIFY2(!session.waitForEvent(QStringLiteral("bridge"), PageTimeoutMs, isBridgeReady).isEmpty(),

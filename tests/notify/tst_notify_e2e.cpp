@@ -106,15 +106,8 @@ private slots:
         QVERIFY(session.startService());
 
         // The desktop's opener, as the client starts it: it only notes the address.
-        const QString tools = profile.root() + QLatin1String("/bin");
-        const QString openedLog = profile.root() + QLatin1String("/opened.txt");
-        QVERIFY(QDir().mkpath(tools));
-        QFile opener(tools + QLatin1String("/xdg-open"));
-        QVERIFY(opener.open(QIODevice::WriteOnly));
-        opener.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(openedLog).toUtf8());
-        opener.close();
-        opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        session.setClientVariable(QStringLiteral("PATH"), tools + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+        const QString openedLog = session.fakeDesktopOpener();
+        QVERIFY(!openedLog.isEmpty());
 
         QVERIFY(session.startClient());
         QVERIFY2(!waitForBridge(session).isEmpty(), "the page never got the client's objects");
@@ -206,10 +199,7 @@ private slots:
         TestEnvironment profile;
         E2eSession session(profile.root());
         QVERIFY(session.startService());
-        QSettings settings(
-            TestEnvironment::isolatedEnvironment(profile.root()).value(QStringLiteral("XDG_CONFIG_HOME")) +
-                QLatin1String("/kestrelhub/kestrelhub.conf"),
-            QSettings::IniFormat);
+        QSettings settings(session.clientSettingsPath(), QSettings::IniFormat);
         const QString doNotDisturb = QStringLiteral("General-Settings/doNotDisturbUntil");
         settings.setValue(doNotDisturb, QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODateWithMs));
         settings.sync();

@@ -5,7 +5,9 @@
 #include "testenvironment.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -121,6 +123,26 @@ bool E2eSession::startClient(const QStringList &arguments)
     m_client.setProcessEnvironment(clientEnvironment());
     m_client.start(m_binary, arguments);
     return m_client.waitForStarted(5000);
+}
+
+QString E2eSession::fakeDesktopOpener()
+{
+    const QString tools = m_root + QLatin1String("/bin");
+    const QString log = m_root + QLatin1String("/opened.txt");
+    QFile opener(tools + QLatin1String("/xdg-open"));
+    if (!QDir().mkpath(tools) || !opener.open(QIODevice::WriteOnly))
+        return {};
+    opener.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(log).toUtf8());
+    opener.close();
+    opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    setClientVariable(QStringLiteral("PATH"), tools + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+    return log;
+}
+
+QString E2eSession::clientSettingsPath() const
+{
+    return TestEnvironment::isolatedEnvironment(m_root).value(QStringLiteral("XDG_CONFIG_HOME")) +
+           QLatin1String("/kestrelhub/kestrelhub.conf");
 }
 
 QProcess *E2eSession::startSecondClient(const QStringList &arguments)

@@ -29,6 +29,12 @@ public:
     // Sets a variable of the client's environment for the next starts.
     void setClientVariable(const QString &name, const QString &value) { m_extra.insert(name, value); }
     bool startClient(const QStringList &arguments = {});
+    // Puts a stand-in for the desktop's opener (xdg-open) first on the
+    // client's PATH; it only notes each address it is given, one a line, in
+    // the returned file. Empty if it could not be written.
+    QString fakeDesktopOpener();
+    // The client's settings file in this profile.
+    QString clientSettingsPath() const;
     // The client binary the next starts use (the build's by default).
     void setClientBinary(const QString &path) { m_binary = path; }
     QProcess *startSecondClient(const QStringList &arguments = {});
