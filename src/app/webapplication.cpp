@@ -230,6 +230,8 @@ void WebApplication::createTable()
 
 void WebApplication::configureWebEngine()
 {
+    // The engine takes its dictionaries folder once, when it starts.
+    SpellCheck::prepareDictionaries();
     QWebEngineSettings *settings = QWebEngineSettings::globalSettings();
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, false);

@@ -1,6 +1,7 @@
 #include "shell/spellcheck.h"
 
 #include "settings/settings.h"
+#include "shell/userdictionary.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
+#include <QStandardPaths>
 #include <QWebEngineContextMenuData>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -17,6 +20,7 @@ namespace {
 constexpr char DictionaryFolder[] = "qtwebengine_dictionaries";
 constexpr char InstalledFolder[] = "../share/kestrelhub/qtwebengine_dictionaries";
 constexpr char DictionarySuffix[] = ".bdic";
+constexpr char UserFolder[] = "dictionaries";
 constexpr int MaxSuggestions = 6;
 
 QString languageOf(const QString &name)
@@ -61,29 +65,82 @@ QStringList installedLanguages(const QString &folder)
     QStringList result;
     const QStringList files =
         QDir(folder).entryList({QLatin1Char('*') + QLatin1String(DictionarySuffix)}, QDir::Files, QDir::Name);
-    for (const QString &file : files)
-        result << file.chopped(int(qstrlen(DictionarySuffix)));
+    for (const QString &file : files) {
+        if (!file.startsWith(QLatin1String(UserDictionary::NamePrefix)))
+            result << file.chopped(int(qstrlen(DictionarySuffix)));
+    }
     return result;
+}
+
+QString installedFolder()
+{
+    static const QString folder = [] {
+        if (qEnvironmentVariableIsSet(DictionariesVariable))
+            return qEnvironmentVariable(DictionariesVariable);
+        const QDir binary(QCoreApplication::applicationDirPath());
+        const QString besideBinary = binary.filePath(QLatin1String(DictionaryFolder));
+        if (QFileInfo(besideBinary).isDir())
+            return besideBinary;
+        return QDir::cleanPath(binary.filePath(QLatin1String(InstalledFolder)));
+    }();
+    return folder;
 }
 
 QString prepareDictionaries()
 {
-    if (qEnvironmentVariableIsSet(DictionariesVariable))
-        return qEnvironmentVariable(DictionariesVariable);
-    const QDir binary(QCoreApplication::applicationDirPath());
-    QString folder = binary.filePath(QLatin1String(DictionaryFolder));
-    if (!QFileInfo(folder).isDir())
-        folder = QDir::cleanPath(binary.filePath(QLatin1String(InstalledFolder)));
-    qputenv(DictionariesVariable, QFile::encodeName(folder));
+    static const QString folder = [] {
+        const QString installed = installedFolder();
+        const QString own = QStandardPaths::writableLocation(QStandardPaths::DataLocation) + QLatin1Char('/') +
+                            QLatin1String(UserFolder);
+        QDir dir(own);
+        if (own == installed || !dir.mkpath(QStringLiteral("."))) {
+            qputenv(DictionariesVariable, QFile::encodeName(installed));
+            return installed;
+        }
+        // Linked afresh at each start, so an update's dictionaries are the ones used.
+        for (const QString &language : installedLanguages(own))
+            dir.remove(language + QLatin1String(DictionarySuffix));
+        for (const QString &language : installedLanguages(installed)) {
+            const QString name = language + QLatin1String(DictionarySuffix);
+            const QString source = QDir(installed).absoluteFilePath(name);
+            if (!QFile::link(source, dir.filePath(name)))
+                QFile::copy(source, dir.filePath(name));
+        }
+        qputenv(DictionariesVariable, QFile::encodeName(own));
+        return own;
+    }();
     return folder;
+}
+
+UserDictionary *userDictionary()
+{
+    static QPointer<UserDictionary> dictionary;
+    if (!dictionary) {
+        const QString folder = prepareDictionaries();
+        const bool writable = folder != installedFolder();
+        dictionary = new UserDictionary(
+            folder,
+            QStandardPaths::writableLocation(QStandardPaths::DataLocation) + QLatin1Char('/') +
+                QLatin1String(UserDictionary::WordsFileName),
+            writable ? UserDictionary::findConverter() : QString(), QCoreApplication::instance());
+        if (writable && !dictionary->canAdd())
+            qInfo("No dictionary converter is installed; words can't be added to the spelling dictionary.");
+        QObject::connect(dictionary, &UserDictionary::changed, dictionary,
+                         [] { apply(QWebEngineProfile::defaultProfile()); });
+    }
+    return dictionary;
 }
 
 void apply(QWebEngineProfile *profile)
 {
-    const QStringList languages = languagesFor(QLocale().uiLanguages(), installedLanguages(prepareDictionaries()));
+    QStringList languages = languagesFor(QLocale().uiLanguages(), installedLanguages(prepareDictionaries()));
     const bool enabled = readBool(Keys::CheckSpelling) && !languages.isEmpty();
-    if (enabled)
+    if (enabled) {
+        const QString ownWords = userDictionary()->readyName();
+        if (!ownWords.isEmpty() && profile == QWebEngineProfile::defaultProfile())
+            languages << ownWords;
         profile->setSpellCheckLanguages(languages);
+    }
     profile->setSpellCheckEnabled(enabled);
 }
 
@@ -106,6 +163,13 @@ void addSuggestions(QMenu *menu, QWebEnginePage *page, const QWebEngineContextMe
         auto *none = new QAction(QCoreApplication::translate("SpellCheck", "No suggestions"), menu);
         none->setEnabled(false);
         added << none;
+    }
+    UserDictionary *dictionary = userDictionary();
+    const QString word = data.misspelledWord();
+    if (dictionary->canAdd() && UserDictionary::isAddable(word)) {
+        auto *add = new QAction(QCoreApplication::translate("SpellCheck", "Add to Dictionary"), menu);
+        QObject::connect(add, &QAction::triggered, dictionary, [dictionary, word] { dictionary->addWord(word); });
+        added << add;
     }
     menu->insertActions(before, added);
     if (before)

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QMenu;
+class UserDictionary;
 class QWebEngineContextMenuData;
 class QWebEnginePage;
 class QWebEngineProfile;
@@ -21,18 +22,29 @@ inline constexpr char FallbackLanguage[] = "en-US";
 // first, else one of the same language. English when none fits.
 QStringList languagesFor(const QStringList &uiLanguages, const QStringList &installed);
 
-// The installed dictionaries' languages (names of the ".bdic" files).
+// The installed dictionaries' languages (names of the ".bdic" files), the
+// user's own words left out.
 QStringList installedLanguages(const QString &folder);
 
-// The folder of the dictionaries: the variable when set, else beside the
-// binary, else in the installed data folder. Points the variable at it.
+// Where the installed dictionaries are: the variable when set at start, else
+// beside the binary, else in the installed data folder.
+QString installedFolder();
+
+// The folder the engine reads its dictionaries from: one of the user's, with
+// links to the installed dictionaries and room for the user's own words.
+// Points the variable at it the first time; the installed folder itself
+// when no folder of the user's can be made.
 QString prepareDictionaries();
+
+// The user's own words, built beside the dictionaries.
+UserDictionary *userDictionary();
 
 // Turns checking on or off as the setting says, with the UI languages.
 void apply(QWebEngineProfile *profile);
 
-// Suggestions for the misspelt word under the context menu, in front of
-// the menu's other entries; nothing when the word is spelt right.
+// Suggestions for the misspelt word under the context menu and "Add to
+// Dictionary", in front of the menu's other entries; nothing when the word
+// is spelt right.
 void addSuggestions(QMenu *menu, QWebEnginePage *page, const QWebEngineContextMenuData &data);
 
 } // namespace SpellCheck

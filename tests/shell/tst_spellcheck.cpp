@@ -1,12 +1,15 @@
 #include "settings/settings.h"
 #include "shell/spellcheck.h"
+#include "shell/userdictionary.h"
 #include "shell/webpage.h"
 #include "testenvironment.h"
 #include "tst_tabs_fixture.h"
 
 #include "webtest.h"
 
+#include <QFile>
 #include <QMenu>
+#include <QStandardPaths>
 #include <QWebEngineProfile>
 
 namespace {
@@ -68,6 +71,38 @@ private slots:
         QCOMPARE(SpellCheck::languagesFor(uiLanguages, installed), expected);
     }
 
+    void addableWords_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("addable");
+        QTest::newRow("plain") << "recieve" << true;
+        QTest::newRow("apostrophe, accents") << QString::fromUtf8("O'Neil-naïve") << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("space") << "two words" << false;
+        QTest::newRow("line break") << "two\nlines" << false;
+        QTest::newRow("flag separator") << "word/ABC" << false;
+        QTest::newRow("bidi control") << QString::fromUtf8("abc\u202Edef") << false;
+        QTest::newRow("99 bytes") << QString(UserDictionary::MaxWordBytes, QLatin1Char('a')) << true;
+        QTest::newRow("100 bytes") << QString(UserDictionary::MaxWordBytes + 1, QLatin1Char('a')) << false;
+        QTest::newRow("100 bytes of UTF-8") << QString(50, QChar(0xE9)) << false;
+    }
+    void addableWords()
+    {
+        QFETCH(QString, word);
+        QFETCH(bool, addable);
+        QCOMPARE(UserDictionary::isAddable(word), addable);
+    }
+
+    void wordListAndName()
+    {
+        // The converter refuses a single word; the filler keeps every list at two or more.
+        QCOMPARE(UserDictionary::wordList({QStringLiteral("kestrel")}), QByteArray("2\nkestrel\n\xee\x80\x80\n"));
+        QVERIFY(UserDictionary::nameFor({}).isEmpty());
+        const QString one = UserDictionary::nameFor({QStringLiteral("kestrel")});
+        QVERIFY(one.startsWith(QLatin1String(UserDictionary::NamePrefix)));
+        QVERIFY(one != UserDictionary::nameFor({QStringLiteral("kestrel"), QStringLiteral("recieve")}));
+    }
+
     void misspeltWordGetsSuggestions()
     {
         openField();
@@ -99,6 +134,45 @@ private slots:
         QStringList entries;
         QTRY_VERIFY_WITH_TIMEOUT((entries = contextMenuAtWord()).contains(QStringLiteral("Paste")), 20000);
         QVERIFY2(!entries.contains(QStringLiteral("receive")), qPrintable(entries.join(QLatin1String(", "))));
+    }
+
+    // Runs last: the word stays in the user's list.
+    void addToDictionaryAcceptsTheWord()
+    {
+        UserDictionary *dictionary = SpellCheck::userDictionary();
+        QVERIFY2(dictionary->canAdd(), "no dictionary converter");
+        // The engine reads the user's folder, which links the installed dictionaries.
+        const QString folder = qEnvironmentVariable(SpellCheck::DictionariesVariable);
+        QVERIFY(folder.startsWith(QStandardPaths::writableLocation(QStandardPaths::DataLocation)));
+        QVERIFY(QFileInfo(folder + QStringLiteral("/en-US.bdic")).isSymLink());
+
+        openField();
+        QStringList entries;
+        QTRY_VERIFY_WITH_TIMEOUT((entries = contextMenuAtWord()).contains(QStringLiteral("receive")), 20000);
+        QMenu *menu = m_window->view->findChild<QMenu *>();
+        const QList<QAction *> actions = menu->actions();
+        const auto add = std::find_if(actions.cbegin(), actions.cend(),
+                                      [](QAction *a) { return a->text() == QLatin1String("Add to Dictionary"); });
+        QVERIFY(add != actions.cend());
+        QSignalSpy changed(dictionary, &UserDictionary::changed);
+        (*add)->trigger();
+        menu->close();
+        QVERIFY(changed.wait(15000));
+
+        // The word is no longer misspelt in the page that is open.
+        QTRY_VERIFY_WITH_TIMEOUT(!(entries = contextMenuAtWord()).contains(QStringLiteral("Add to Dictionary")) &&
+                                     entries.contains(QStringLiteral("Paste")),
+                                 20000);
+        QVERIFY(!entries.contains(QStringLiteral("receive")));
+
+        // Kept: a later start has the built dictionary at once, without building again.
+        QFile words(QStandardPaths::writableLocation(QStandardPaths::DataLocation) + QLatin1Char('/') +
+                    QLatin1String(UserDictionary::WordsFileName));
+        QVERIFY(words.open(QIODevice::ReadOnly));
+        QCOMPARE(words.readAll(), QByteArray("recieve\n"));
+        UserDictionary later(folder, words.fileName(), QString());
+        QCOMPARE(later.readyName(), dictionary->readyName());
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("kh-words-*")}), {dictionary->readyName() + ".bdic"});
     }
 
 private:
