@@ -188,11 +188,7 @@ It stays there and is not sent anywhere. It may contain parts of the pages you h
     </message>
 </context>
 <context>
-    <name>DoNotDisturbMenu</name>
-    <message>
-        <source>Do Not Disturb</source>
-        <translation>勿扰模式</translation>
-    </message>
+    <name>DoNotDisturb</name>
     <message>
         <source>For 1 Hour</source>
         <translation>1 小时</translation>
@@ -208,6 +204,13 @@ It stays there and is not sent anywhere. It may contain parts of the pages you h
     <message>
         <source>On until %1</source>
         <translation>开启，直到 %1</translation>
+    </message>
+</context>
+<context>
+    <name>DoNotDisturbMenu</name>
+    <message>
+        <source>Do Not Disturb</source>
+        <translation>勿扰模式</translation>
     </message>
     <message>
         <source>On while full screen</source>
@@ -797,6 +800,14 @@ It stays there and is not sent anywhere. It may contain parts of the pages you h
         <source>Choose download location...</source>
         <translation>选择下载位置...</translation>
     </message>
+    <message>
+        <source>Do not disturb:</source>
+        <translation>勿扰模式：</translation>
+    </message>
+    <message>
+        <source>Check spelling in text fields</source>
+        <translation>检查文本框中的拼写</translation>
+    </message>
 </context>
 <context>
     <name>ProxyDialog</name>
@@ -826,6 +837,10 @@ It stays there and is not sent anywhere. It may contain parts of the pages you h
     <message>
         <source>No suggestions</source>
         <translation>无拼写建议</translation>
+    </message>
+    <message>
+        <source>Add to Dictionary</source>
+        <translation>添加到词典</translation>
     </message>
 </context>
 <context>

@@ -71,15 +71,36 @@ bool DoNotDisturb::anyWindowFullScreen()
                        [](const QWidget *window) { return window->isVisible() && window->isFullScreen(); });
 }
 
+QString DoNotDisturb::modeText(Mode mode)
+{
+    switch (mode) {
+    case Mode::ForOneHour:
+        return QCoreApplication::translate("DoNotDisturb", "For 1 Hour");
+    case Mode::UntilTomorrow:
+        return QCoreApplication::translate("DoNotDisturb", "Until Tomorrow");
+    case Mode::Off:
+        break;
+    }
+    return QCoreApplication::translate("DoNotDisturb", "Off");
+}
+
+QString DoNotDisturb::untilText(const QDateTime &until)
+{
+    return QCoreApplication::translate("DoNotDisturb", "On until %1")
+        .arg(QLocale().toString(until, QLocale::ShortFormat));
+}
+
 DoNotDisturbMenu::DoNotDisturbMenu(QWidget *parent, DoNotDisturb::Clock clock)
     : QMenu(tr("Do Not Disturb"), parent), m_switch(std::move(clock))
 {
     m_state = addAction(QString());
     m_state->setEnabled(false);
     addSeparator();
-    m_forOneHour = addAction(tr("For 1 Hour"), this, [this] { choose(DoNotDisturb::Mode::ForOneHour); });
-    m_untilTomorrow = addAction(tr("Until Tomorrow"), this, [this] { choose(DoNotDisturb::Mode::UntilTomorrow); });
-    m_off = addAction(tr("Off"), this, [this] { choose(DoNotDisturb::Mode::Off); });
+    using Mode = DoNotDisturb::Mode;
+    m_forOneHour = addAction(DoNotDisturb::modeText(Mode::ForOneHour), this, [this] { choose(Mode::ForOneHour); });
+    m_untilTomorrow =
+        addAction(DoNotDisturb::modeText(Mode::UntilTomorrow), this, [this] { choose(Mode::UntilTomorrow); });
+    m_off = addAction(DoNotDisturb::modeText(Mode::Off), this, [this] { choose(Mode::Off); });
     connect(this, &QMenu::aboutToShow, this, &DoNotDisturbMenu::refresh);
     refresh();
 }
@@ -107,7 +128,7 @@ void DoNotDisturbMenu::refresh()
 {
     const QDateTime until = m_switch.until();
     if (until.isValid()) {
-        m_state->setText(tr("On until %1").arg(QLocale().toString(until, QLocale::ShortFormat)));
+        m_state->setText(DoNotDisturb::untilText(until));
     } else if (DoNotDisturb::anyWindowFullScreen()) {
         m_state->setText(tr("On while full screen"));
     } else {

@@ -36,6 +36,11 @@ public:
 
     static bool anyWindowFullScreen();
 
+    // The user's words for a mode ("For 1 Hour") and for a timed mode that
+    // runs ("On until …"), in the tray menu and the preferences alike.
+    static QString modeText(Mode mode);
+    static QString untilText(const QDateTime &until);
+
 private:
     Clock m_clock;
 };

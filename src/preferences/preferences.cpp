@@ -4,10 +4,12 @@
 #include "network/networkerrors.h"
 #include "network/proxypasswordstore.h"
 #include "network/replytimeout.h"
+#include "notify/donotdisturb.h"
 #include "preferences/buildinfo.h"
 #include "preferences/passwordspage.h"
 #include "settings/endpoints.h"
 #include "settings/settings.h"
+#include "shell/spellcheck.h"
 #include "ui_preferences.h"
 
 #include <QCloseEvent>
@@ -108,6 +110,8 @@ void Preferences::loadSettings()
     ui->checkSoftRender->setChecked(readBool(Keys::IsSoftwareRender));
     ui->allowPassManager->setChecked(readBool(Keys::SavePasswordsOnSites));
     ui->quitCheckBox->setChecked(readBool(Keys::IsQuitWhenClose));
+    ui->checkSpelling->setChecked(readBool(Keys::CheckSpelling));
+    loadDoNotDisturb();
 
     // A value outside the three checks none of them.
     switch (readInt(Keys::UseProxyType)) {
@@ -152,6 +156,19 @@ void Preferences::loadSettings()
     ui->privateDeployment->setChecked(isPrivateDeployment());
     ui->defaultMainPage->setText(homePageUrl());
     ui->selectLang->setCurrentIndex(readInt(Keys::CurrentLanguage));
+}
+
+void Preferences::loadDoNotDisturb()
+{
+    using Mode = DoNotDisturb::Mode;
+    // A timed mode that runs shows as it is and stays as it is unless another is chosen.
+    ui->doNotDisturb->clear();
+    const QDateTime until = DoNotDisturb().until();
+    if (until.isValid())
+        ui->doNotDisturb->addItem(DoNotDisturb::untilText(until));
+    for (const Mode mode : {Mode::Off, Mode::ForOneHour, Mode::UntilTomorrow})
+        ui->doNotDisturb->addItem(DoNotDisturb::modeText(mode), QVariant::fromValue(int(mode)));
+    ui->doNotDisturb->setCurrentIndex(0);
 }
 
 void Preferences::loadFontSettings()
@@ -231,6 +248,15 @@ void Preferences::saveSettings()
     writeSetting(Keys::IsSoftwareRender, ui->checkSoftRender->isChecked());
     writeSetting(Keys::SavePasswordsOnSites, ui->allowPassManager->isChecked());
     writeSetting(Keys::IsQuitWhenClose, ui->quitCheckBox->isChecked());
+    if (readBool(Keys::CheckSpelling) != ui->checkSpelling->isChecked()) {
+        writeSetting(Keys::CheckSpelling, ui->checkSpelling->isChecked());
+        SpellCheck::apply(QWebEngineProfile::defaultProfile());
+    }
+    const QVariant mode = ui->doNotDisturb->currentData();
+    if (mode.isValid()) {
+        DoNotDisturb().set(DoNotDisturb::Mode(mode.toInt()));
+        loadDoNotDisturb();
+    }
 
     setAutoStart(ui->checkAutoStart->isChecked());
 

@@ -50,6 +50,7 @@ protected:
 private:
     void loadSettings();
     void loadFontSettings();
+    void loadDoNotDisturb();
     void fillFontFamilies();
     void loadProxyPassword();
     bool saveProxyPassword();

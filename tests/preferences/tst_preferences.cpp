@@ -1,6 +1,7 @@
 #include "app/messagebox.h"
 #include "network/proxypasswordstore.h"
 #include "network/proxysettings.h"
+#include "notify/donotdisturb.h"
 #include "preferences/buildinfo.h"
 #include "preferences/preferences.h"
 #include "settings/settings.h"
@@ -162,7 +163,7 @@ private slots:
                     .match(child<QLabel>(dialog, "version")->text())
                     .hasMatch());
 
-        for (const char *name : {"checkNotify", "checkAutoStart", "enableOpenSoftware"})
+        for (const char *name : {"checkNotify", "checkAutoStart", "enableOpenSoftware", "checkSpelling"})
             QVERIFY2(child<QCheckBox>(dialog, name)->isChecked(), name);
         for (const char *name : {"quitCheckBox", "checkBrowser", "checkTabs", "checkSoftRender", "checkBoxSound",
                                  "allowPassManager", "enablequickaction", "enableFontSetting", "privateDeployment",
@@ -188,6 +189,7 @@ private slots:
                  engine->fontSize(QWebEngineSettings::DefaultFontSize));
         QCOMPARE(child<QLineEdit>(dialog, "defaultMainPage")->text(), homePageUrl());
         QCOMPARE(child<QComboBox>(dialog, "selectLang")->currentIndex(), 0);
+        QCOMPARE(child<QComboBox>(dialog, "doNotDisturb")->currentText(), QStringLiteral("Off"));
     }
 
     void storedChoicesAreChecked_data()
@@ -252,6 +254,36 @@ private slots:
         child<QLineEdit>(dialog, "downLoc")->clear();
         clickButton(dialog, QDialogButtonBox::Apply);
         QCOMPARE(readSetting(Keys::DefaultDownloadPath).toString(), QStringLiteral("/data/downloads"));
+    }
+
+    // A timed quiet spell chosen here runs from Apply and is not renewed by a
+    // later Apply; spelling switches at once.
+    void doNotDisturbAndSpelling()
+    {
+        Preferences *dialog = openDialog();
+        auto *quiet = child<QComboBox>(dialog, "doNotDisturb");
+        QCOMPARE(quiet->count(), 3);
+        quiet->setCurrentText(QStringLiteral("For 1 Hour"));
+        child<QCheckBox>(dialog, "checkSpelling")->setChecked(false);
+        clickButton(dialog, QDialogButtonBox::Apply);
+        const QDateTime until = DoNotDisturb().until();
+        QVERIFY(until.isValid());
+        QVERIFY(qAbs(QDateTime::currentDateTime().secsTo(until) - 3600) < 60);
+        QVERIFY(!readBool(Keys::CheckSpelling));
+        QVERIFY(!QWebEngineProfile::defaultProfile()->isSpellCheckEnabled());
+
+        QCOMPARE(quiet->count(), 4);
+        QCOMPARE(quiet->currentText(), DoNotDisturb::untilText(until));
+        writeSetting(Keys::DoNotDisturbUntil, until.addSecs(-600).toUTC().toString(Qt::ISODateWithMs));
+        clickButton(dialog, QDialogButtonBox::Apply);
+        QCOMPARE(DoNotDisturb().until(), until.addSecs(-600));
+
+        quiet->setCurrentText(QStringLiteral("Off"));
+        child<QCheckBox>(dialog, "checkSpelling")->setChecked(true);
+        clickButton(dialog, QDialogButtonBox::Apply);
+        QVERIFY(!DoNotDisturb().isScheduled());
+        QVERIFY(readBool(Keys::CheckSpelling));
+        QCOMPARE(quiet->currentText(), QStringLiteral("Off"));
     }
 
     void okSavesAndClosesCancelOnlyCloses_data()
