@@ -98,8 +98,13 @@ QString prepareDictionaries()
             return installed;
         }
         // Linked afresh at each start, so an update's dictionaries are the ones used.
-        for (const QString &language : installedLanguages(own))
-            dir.remove(language + QLatin1String(DictionarySuffix));
+        // (Links whose dictionary is gone count as system entries, not files.)
+        const QStringList linked =
+            dir.entryList({QLatin1Char('*') + QLatin1String(DictionarySuffix)}, QDir::Files | QDir::System);
+        for (const QString &file : linked) {
+            if (!file.startsWith(QLatin1String(UserDictionary::NamePrefix)))
+                dir.remove(file);
+        }
         for (const QString &language : installedLanguages(installed)) {
             const QString name = language + QLatin1String(DictionarySuffix);
             const QString source = QDir(installed).absoluteFilePath(name);
