@@ -29,10 +29,15 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QTimer>
 #include <cstdio>
+#include <malloc.h>
+
+// Qt's hooks for tools that follow objects (declared in a private header).
+extern "C" Q_CORE_EXPORT quintptr qtHookData[];
 
 namespace
 {
@@ -46,6 +51,13 @@ constexpr double GrowthBudgetMiB = 10.0;
 constexpr double BurstBudgetMiB = 30.0;
 // Pages and processes end a little after their windows close.
 constexpr int SettleMs = 3000;
+
+// Live QObjects counted through Qt's object hooks, from before the idle figure.
+constexpr int AddQObjectHook = 3;
+constexpr int RemoveQObjectHook = 4;
+qint64 liveObjects = 0;
+void objectAdded(QObject *) { ++liveObjects; }
+void objectRemoved(QObject *) { --liveObjects; }
 
 // The page's extension on a clock that moves on with every call, so that the
 // rate limit lets each notification through however fast they come.
@@ -152,12 +164,38 @@ struct Census {
     int views = 0;
     int pages = 0;
     int processes = 0;
+    qint64 heapKiB = 0; // the C library's heap in use by this process
+    qint64 objects = 0;
 
     bool sameCounts(const Census &other) const
     {
         return popups == other.popups && views == other.views && pages == other.pages && processes == other.processes;
     }
 };
+
+// Where the client's own process keeps what it wrote, by kind of mapping, in KiB.
+QString ownWrittenByKind()
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return {};
+    QMap<QByteArray, qint64> kinds;
+    QByteArray kind;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields.at(0).contains('-') && !line.endsWith(':')) {
+            const QByteArray name = fields.size() >= 6 ? fields.at(5) : QByteArray("anon");
+            kind = name.startsWith('[') ? name : name.startsWith("/memfd") || name.startsWith("/dev/shm") ? "shm"
+                : name == "anon" ? name : "file";
+        } else if (line.startsWith("Private_Dirty:")) {
+            kinds[kind] += fields.value(1).toLongLong();
+        }
+    }
+    QString text;
+    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
+        text += QStringLiteral(" %1 %2").arg(QString::fromLatin1(it.key())).arg(it.value() / 1024.0, 0, 'f', 1);
+    return text;
+}
 
 Census takeCensus()
 {
@@ -177,6 +215,8 @@ Census takeCensus()
     census.pages = pages.size();
     census.writtenKiB = writtenKiB(processTree(&census.processes));
     census.pssKiB = Measure::processTreePssKiB();
+    census.heapKiB = qint64(mallinfo2().uordblks / 1024);
+    census.objects = liveObjects;
     QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
     if (rollup.open(QIODevice::ReadOnly)) {
         for (const QByteArray &line : rollup.readAll().split('\n')) {
@@ -190,11 +230,12 @@ Census takeCensus()
 void printCensus(const char *label, const Census &census, const Census &base)
 {
     std::printf("  %-22s PSS %7.1f MiB (%+6.1f; own process %+6.1f), written %7.1f MiB (%+6.1f)  pop-ups %d  "
-                "views %d  pages %d  engine processes %d\n",
+                "views %d  pages %d  engine processes %d  heap in use %+.1f MiB  objects %+lld\n",
                 label, census.pssKiB / 1024.0, (census.pssKiB - base.pssKiB) / 1024.0,
                 (census.ownPssKiB - base.ownPssKiB) / 1024.0, census.writtenKiB / 1024.0,
                 (census.writtenKiB - base.writtenKiB) / 1024.0, census.popups, census.views, census.pages,
-                census.processes);
+                census.processes, (census.heapKiB - base.heapKiB) / 1024.0, census.objects - base.objects);
+    std::printf("  %-22s own process written by kind (MiB):%s\n", "", qPrintable(ownWrittenByKind()));
     std::fflush(stdout);
 }
 
@@ -261,6 +302,8 @@ int main(int argc, char **argv)
 {
     TestEnvironment environment;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qtHookData[AddQObjectHook] = reinterpret_cast<quintptr>(&objectAdded);
+    qtHookData[RemoveQObjectHook] = reinterpret_cast<quintptr>(&objectRemoved);
     WebApplication app(argc, argv);
     const int rounds = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : DefaultRounds;
     const int perRound = argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : DefaultNotifications;
@@ -303,11 +346,14 @@ int main(int argc, char **argv)
         const Census afterBurst = takeCensus();
         worstBurstKiB = qMax(worstBurstKiB, afterBurst.pssKiB - idle.pssKiB);
         ok = tabs(window->tabWidget(), TabsPerRound) && ok;
+        settle(SettleMs);
+        const Census afterTabs = takeCensus();
         ok = downloads(folder, DownloadsPerRound, round) && ok;
         settle(SettleMs);
         const Census census = takeCensus();
         const QByteArray label = round == 0 ? QByteArray("warm-up") : "round " + QByteArray::number(round);
         printCensus(QByteArray(label + " after pop-ups").constData(), afterBurst, idle);
+        printCensus(QByteArray(label + " after tabs").constData(), afterTabs, idle);
         printCensus(QByteArray(label + " (" + QByteArray::number(clock.elapsed() / 1000) + " s)").constData(), census,
                     idle);
         if (round == 0)
