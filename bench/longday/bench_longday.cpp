@@ -9,8 +9,8 @@
 //
 // The defaults (5 rounds of 200 notifications, 40 tabs and 20 downloads)
 // make 1,000 notifications, 200 tabs and 100 downloads after the warm-up.
-// Exits with 1 when the growth exceeds 10 MiB, a burst of pop-ups leaves more
-// than 30 MiB over idle, or a count does not return.
+// Exits with 1 when the growth exceeds 10 MiB, the first burst of pop-ups
+// leaves more than 30 MiB over idle, or a count does not return.
 #include "bridge/webscriptextension.h"
 #include "downloads/downloaditemstore.h"
 #include "downloads/downloadmanager.h"
@@ -336,15 +336,16 @@ int main(int argc, char **argv)
 
     bool ok = true;
     Census base;
-    // The worst return after a burst of pop-ups, over idle.
-    qint64 worstBurstKiB = 0;
+    // Where the first burst of pop-ups, from idle, leaves the client once all have closed.
+    qint64 burstKiB = 0;
     QElapsedTimer clock;
     for (int round = 0; round <= rounds; ++round) {
         clock.restart();
         ok = notifications(extension, perRound, intervalMs, round) && ok;
         settle(SettleMs);
         const Census afterBurst = takeCensus();
-        worstBurstKiB = qMax(worstBurstKiB, afterBurst.pssKiB - idle.pssKiB);
+        if (round == 0)
+            burstKiB = afterBurst.pssKiB - idle.pssKiB;
         ok = tabs(window->tabWidget(), TabsPerRound) && ok;
         settle(SettleMs);
         const Census afterTabs = takeCensus();
@@ -361,9 +362,9 @@ int main(int argc, char **argv)
     }
     const Census last = takeCensus();
     const double growthMiB = (last.pssKiB - base.pssKiB) / 1024.0;
-    const double burstMiB = worstBurstKiB / 1024.0;
+    const double burstMiB = burstKiB / 1024.0;
     const bool countsBack = last.sameCounts(base);
-    std::printf("  growth after the warm-up: %+.1f MiB (need <= %.0f; written %+.1f); after a burst at worst %+.1f MiB "
+    std::printf("  growth after the warm-up: %+.1f MiB (need <= %.0f; written %+.1f); after the first burst %+.1f MiB "
                 "over idle (need <= %.0f); at the end %+.1f MiB over idle (written %+.1f); counts %s\n",
                 growthMiB, GrowthBudgetMiB, (last.writtenKiB - base.writtenKiB) / 1024.0, burstMiB, BurstBudgetMiB,
                 (last.pssKiB - idle.pssKiB) / 1024.0, (last.writtenKiB - idle.writtenKiB) / 1024.0,

@@ -161,7 +161,8 @@ void Preferences::loadSettings()
 void Preferences::loadDoNotDisturb()
 {
     using Mode = DoNotDisturb::Mode;
-    // A timed mode that runs shows as it is and stays as it is unless another is chosen.
+    // The state as it is comes first (a timed mode that runs, or "Off") and
+    // stays as it is, also when the tray menu changed it meanwhile.
     ui->doNotDisturb->clear();
     const QDateTime until = DoNotDisturb().until();
     if (until.isValid())
@@ -252,9 +253,9 @@ void Preferences::saveSettings()
         writeSetting(Keys::CheckSpelling, ui->checkSpelling->isChecked());
         SpellCheck::apply(QWebEngineProfile::defaultProfile());
     }
-    const QVariant mode = ui->doNotDisturb->currentData();
-    if (mode.isValid()) {
-        DoNotDisturb().set(DoNotDisturb::Mode(mode.toInt()));
+    // The first entry is the state as loaded; only another one is a choice.
+    if (ui->doNotDisturb->currentIndex() > 0) {
+        DoNotDisturb().set(DoNotDisturb::Mode(ui->doNotDisturb->currentData().toInt()));
         loadDoNotDisturb();
     }
 

@@ -284,6 +284,11 @@ private slots:
         QVERIFY(!DoNotDisturb().isScheduled());
         QVERIFY(readBool(Keys::CheckSpelling));
         QCOMPARE(quiet->currentText(), QStringLiteral("Off"));
+
+        // Chosen in the tray menu while the dialog is open: Apply keeps it.
+        DoNotDisturb().set(DoNotDisturb::Mode::UntilTomorrow);
+        clickButton(dialog, QDialogButtonBox::Apply);
+        QVERIFY(DoNotDisturb().isScheduled());
     }
 
     void okSavesAndClosesCancelOnlyCloses_data()
