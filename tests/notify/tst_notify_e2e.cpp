@@ -1,3 +1,4 @@
+#include "bridge/webscriptextension.h"
 #include "e2esession.h"
 #include "xwindows.h"
 #include "testenvironment.h"
@@ -207,7 +208,10 @@ private slots:
         QVERIFY(session.startClient());
         QVERIFY2(!waitForBridge(session).isEmpty(), "the page never got the client's objects");
         QProcess *client = session.client();
-        QTest::qWait(1600); // the rate limit counts from the page's creation
+        // Waits out the rate limit's own length, which counts from the page's
+        // creation: a sooner notification would be dropped and the absence of
+        // a pop-up below would prove nothing. No event shows the limit ending.
+        QTest::qWait(WebScriptExtension::NotificationIntervalMs + 100);
 
         session.post(QStringLiteral("/__test/queue-message"), QueuedMessage.toUtf8());
         const QJsonObject shown = session.waitForEvent(QStringLiteral("notificationShown"), 20000);
