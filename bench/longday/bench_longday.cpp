@@ -28,7 +28,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QSqlDatabase>
@@ -108,51 +107,24 @@ int visiblePopups()
     return count;
 }
 
-// The process tree: this process and every engine process under it.
-QList<qint64> processTree(int *engineProcesses)
+// The engine's processes among these.
+int engineProcesses(const QList<qint64> &tree)
 {
-    QHash<qint64, qint64> parentOf;
-    QSet<qint64> engine;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 2)
-            continue;
-        parentOf.insert(entry.toLongLong(), fields.at(1).toLongLong());
-        if (text.contains("(QtWebEngineProc"))
-            engine.insert(entry.toLongLong());
+    int count = 0;
+    for (qint64 pid : tree) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("QtWebEngineProc"))
+            ++count;
     }
-    QList<qint64> tree{QCoreApplication::applicationPid()};
-    for (int i = 0; i < tree.size(); ++i) {
-        for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
-            if (it.value() == tree.at(i))
-                tree << it.key();
-        }
-    }
-    *engineProcesses = 0;
-    for (qint64 pid : tree)
-        *engineProcesses += engine.contains(pid) ? 1 : 0;
-    return tree;
+    return count;
 }
 
-// Memory that only this tree has written (private dirty pages: heaps, the
-// engine's data), in KiB. Unlike PSS it does not move when other programs on
-// the machine map the same libraries.
-qint64 writtenKiB(const QList<qint64> &tree)
+// Summed over the tree, in KiB.
+qint64 treeKiB(const QList<qint64> &tree, const char *field)
 {
     qint64 total = 0;
-    for (qint64 pid : tree) {
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : rollup.readAll().split('\n')) {
-            if (line.startsWith("Private_Dirty:"))
-                total += line.simplified().split(' ').value(1).toLongLong();
-        }
-    }
+    for (qint64 pid : tree)
+        total += Measure::rollupKiB(pid, field);
     return total;
 }
 
@@ -213,17 +185,16 @@ Census takeCensus()
     for (QWebEnginePage *page : qApp->findChildren<QWebEnginePage *>())
         pages.insert(page);
     census.pages = pages.size();
-    census.writtenKiB = writtenKiB(processTree(&census.processes));
-    census.pssKiB = Measure::processTreePssKiB();
+    const QList<qint64> tree = Measure::processTree();
+    census.processes = engineProcesses(tree);
+    census.pssKiB = treeKiB(tree, "Pss");
+    // Memory that only the tree has written (private dirty pages: heaps, the
+    // engine's data). Unlike PSS it does not move when other programs on the
+    // machine map the same libraries.
+    census.writtenKiB = treeKiB(tree, "Private_Dirty");
+    census.ownPssKiB = Measure::rollupKiB(QCoreApplication::applicationPid(), "Pss");
     census.heapKiB = qint64(mallinfo2().uordblks / 1024);
     census.objects = liveObjects;
-    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
-    if (rollup.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : rollup.readAll().split('\n')) {
-            if (line.startsWith("Pss:"))
-                census.ownPssKiB = line.simplified().split(' ').value(1).toLongLong();
-        }
-    }
     return census;
 }
 

@@ -15,7 +15,7 @@ double median(QList<double> values)
     return n == 0 ? 0 : (n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2);
 }
 
-qint64 processTreePssKiB()
+QList<qint64> processTree()
 {
     QHash<qint64, qint64> parentOf;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
@@ -38,16 +38,27 @@ qint64 processTreePssKiB()
                 tree << it.key();
         }
     }
-    qint64 total = 0;
-    for (qint64 pid : tree) {
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : rollup.readAll().split('\n')) {
-            if (line.startsWith("Pss:"))
-                total += line.simplified().split(' ').value(1).toLongLong();
-        }
+    return tree;
+}
+
+qint64 rollupKiB(qint64 pid, const char *field)
+{
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : rollup.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.simplified().split(' ').value(1).toLongLong();
     }
+    return 0;
+}
+
+qint64 processTreePssKiB()
+{
+    qint64 total = 0;
+    for (qint64 pid : processTree())
+        total += rollupKiB(pid, "Pss");
     return total;
 }
 
