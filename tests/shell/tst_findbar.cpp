@@ -27,12 +27,8 @@ private slots:
     {
         clearSettings();
         m_window.reset(new TestWindow);
-        m_window->view = new WebView(m_window.get(), m_window.get());
-        m_window->view->setPage(new WebPage(QWebEngineProfile::defaultProfile(), m_window->view));
-        m_window->setCentralWidget(m_window->view);
-        m_window->menu = new SuperMainMenu(m_window.get(), m_window.get());
-        m_window->menu->createMenus();
-        m_window->menu->attachToMenuBar(m_window->menuBar());
+        m_window->addView();
+        m_window->addMenus();
         m_window->resize(800, 600);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

@@ -181,9 +181,7 @@ private:
     {
         if (!m_window)
             m_window.reset(new TestWindow);
-        m_window->view = new WebView(m_window.get(), m_window.get());
-        m_window->view->setPage(new WebPage(QWebEngineProfile::defaultProfile(), m_window->view));
-        m_window->setCentralWidget(m_window->view);
+        m_window->addView();
         m_window->resize(600, 400);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

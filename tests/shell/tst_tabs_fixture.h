@@ -5,10 +5,12 @@
 #include "shell/basewindow.h"
 #include "shell/supermainmenu.h"
 #include "shell/tabwidget.h"
+#include "shell/webpage.h"
 #include "shell/webview.h"
 
 #include <QSettings>
 #include <QUrl>
+#include <QWebEngineProfile>
 
 // A window that hosts either one view or a tab widget and only counts what
 // "quit" would do, so a test never ends the application.
@@ -24,6 +26,21 @@ public:
     SuperMainMenu *superMainMenu() const override { return menu; }
     bool hasTabs() const override { return tabs != nullptr; }
     void exitApp() override { ++exitCount; }
+
+    // One view of the normal profile as the window's content.
+    void addView()
+    {
+        view = new WebView(this, this);
+        view->setPage(new WebPage(QWebEngineProfile::defaultProfile(), view));
+        setCentralWidget(view);
+    }
+    // The window's menus, in its menu bar.
+    void addMenus()
+    {
+        menu = new SuperMainMenu(this, this);
+        menu->createMenus();
+        menu->attachToMenuBar(menuBar());
+    }
 
     WebView *view = nullptr;
     TabWidget *tabs = nullptr;
