@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -117,18 +116,12 @@ void TestDownloadsEndToEnd::downloadsAreSavedAnnouncedAndRemembered()
     TestEnvironment profile;
     const QString folder = profile.root() + QLatin1String("/saved files");
     QVERIFY(QDir().mkpath(folder));
-    {
-        QSettings clientSettings(profile.home() + QLatin1String("/.config/kestrelhub/kestrelhub.conf"),
-                                 QSettings::IniFormat);
-        clientSettings.setValue(QLatin1String(Keys::DefaultDownloadPath.group) + QLatin1Char('/') +
-                                    QLatin1String(Keys::DefaultDownloadPath.key),
-                                folder);
-    }
+    E2eSession session(profile.root());
+    session.setClientSetting(Keys::DefaultDownloadPath, folder);
     QFile earlier(QDir(folder).filePath(QLatin1String(NotesName)));
     QVERIFY(earlier.open(QIODevice::WriteOnly)); // a file of that name is there already
     earlier.close();
 
-    E2eSession session(profile.root());
     QVERIFY(session.startService());
     QVERIFY(session.startClient());
     QVERIFY2(openFilesPage(session), "the files page never got the client's objects");

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUrl>
@@ -97,14 +96,8 @@ void TestFileKeyEndToEnd::anotherSiteCannotClaimAFileKey()
     TestEnvironment profile;
     const QString folder = profile.root() + QLatin1String("/saved files");
     QVERIFY(QDir().mkpath(folder));
-    {
-        QSettings clientSettings(profile.home() + QLatin1String("/.config/kestrelhub/kestrelhub.conf"),
-                                 QSettings::IniFormat);
-        clientSettings.setValue(QLatin1String(Keys::DefaultDownloadPath.group) + QLatin1Char('/') +
-                                    QLatin1String(Keys::DefaultDownloadPath.key),
-                                folder);
-    }
     E2eSession session(profile.root());
+    session.setClientSetting(Keys::DefaultDownloadPath, folder);
     QVERIFY(session.startService());
 
     // The desktop's opener, as the client starts it: it only notes the address.

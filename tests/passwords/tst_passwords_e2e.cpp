@@ -4,7 +4,6 @@
 #include "testenvironment.h"
 
 #include <QCryptographicHash>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -132,14 +131,8 @@ private slots:
     void loginIsSavedAndFilledAfterRestart()
     {
         TestEnvironment profile;
-        {
-            QSettings clientSettings(profile.home() + QLatin1String("/.config/kestrelhub/kestrelhub.conf"),
-                                     QSettings::IniFormat);
-            clientSettings.setValue(QLatin1String(Keys::SavePasswordsOnSites.group) + QLatin1Char('/') +
-                                        QLatin1String(Keys::SavePasswordsOnSites.key),
-                                    true);
-        }
         E2eSession session(profile.root());
+        session.setClientSetting(Keys::SavePasswordsOnSites, true);
         QVERIFY(session.startService());
         const QString service = session.serviceUrl();
         const QString otherSite = QStringLiteral("http://localhost:%1").arg(session.servicePort());

@@ -73,7 +73,7 @@ private slots:
 
         // Keyboard only, as a user without a mouse: from the page list to
         // the first box of "General", tick it, then back round to Apply.
-        const QString file = profile.home() + QLatin1String("/.config/kestrelhub/kestrelhub.conf");
+        const QString file = session.clientSettingsPath();
         auto stored = [&](const char *key) {
             QSettings settings(file, QSettings::IniFormat);
             return settings.value(QLatin1String(key));

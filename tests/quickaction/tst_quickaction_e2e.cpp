@@ -5,7 +5,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 
 namespace
 {
@@ -74,14 +73,8 @@ private slots:
     void hotKeysAndQuickActionReachTheWebApp()
     {
         TestEnvironment profile;
-        {
-            QSettings clientSettings(profile.home() + QLatin1String("/.config/kestrelhub/kestrelhub.conf"),
-                                     QSettings::IniFormat);
-            clientSettings.setValue(QLatin1String(Keys::EnableQuickAction.group) + QLatin1Char('/') +
-                                        QLatin1String(Keys::EnableQuickAction.key),
-                                    true);
-        }
         E2eSession session(profile.root());
+        session.setClientSetting(Keys::EnableQuickAction, true);
         QVERIFY(session.startService());
         const QJsonObject body{
             {QStringLiteral("mode"), QStringLiteral("custom")},

@@ -2,6 +2,7 @@
 
 #include "xwindows.h"
 
+#include "settings/settings.h"
 #include "testenvironment.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -143,6 +145,14 @@ QString E2eSession::clientSettingsPath() const
 {
     return TestEnvironment::isolatedEnvironment(m_root).value(QStringLiteral("XDG_CONFIG_HOME")) +
            QLatin1String("/kestrelhub/kestrelhub.conf");
+}
+
+void E2eSession::setClientSetting(const SettingKey &key, const QVariant &value) const
+{
+    QSettings settings(clientSettingsPath(), QSettings::IniFormat);
+    if (*key.group)
+        settings.beginGroup(QLatin1String(key.group));
+    settings.setValue(QLatin1String(key.key), value);
 }
 
 QProcess *E2eSession::startSecondClient(const QStringList &arguments)

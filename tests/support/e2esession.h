@@ -7,6 +7,9 @@
 #include <QString>
 #include <functional>
 
+struct SettingKey;
+class QVariant;
+
 // One end-to-end run: the stand-in service and the real client binary,
 // both in a throw-away profile. The service records what it was asked and
 // what the page reported, and the test reads that back.
@@ -35,6 +38,8 @@ public:
     QString fakeDesktopOpener();
     // The client's settings file in this profile.
     QString clientSettingsPath() const;
+    // Stores a setting there, for the client's next start.
+    void setClientSetting(const SettingKey &key, const QVariant &value) const;
     // The client binary the next starts use (the build's by default).
     void setClientBinary(const QString &path) { m_binary = path; }
     QProcess *startSecondClient(const QStringList &arguments = {});

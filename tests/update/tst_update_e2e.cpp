@@ -1,10 +1,10 @@
 #include "app/messagebox.h"
 #include "e2esession.h"
+#include "settings/settings.h"
 #include "testenvironment.h"
 #include "updatetestsupport.h"
 
 #include <QDir>
-#include <QSettings>
 #include <QTemporaryDir>
 
 namespace
@@ -93,11 +93,7 @@ private slots:
         E2eSession session(profile.path());
         QVERIFY(startSigningService(session));
         offerUpdate(session, {{"version", "1.14"}});
-        {
-            QSettings settings(profile.path() + QLatin1String("/home/.config/kestrelhub/kestrelhub.conf"),
-                               QSettings::IniFormat);
-            settings.setValue(QStringLiteral("softwareupdate/updatepolicy"), 1);
-        }
+        session.setClientSetting(Keys::UpdatePolicy, 1);
         QVERIFY(session.startClient());
         QVERIFY(session.waitForWindowTitle(QStringLiteral("Kestrelhub-Software Update"), UpdateTimeoutMs));
         const QStringList paths = requestedPaths(session);
