@@ -6,6 +6,7 @@
 #include "settings/settings.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPropertyAnimation>
@@ -65,7 +66,6 @@ Popup::Popup(QWidget *parent) : QWebEngineView(parent)
 {
     setStyleSheet(QStringLiteral("QWebEngineView{background-color: transparent;}"));
     resize(PopupSize);
-    setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
 
@@ -74,9 +74,7 @@ Popup::Popup(QWidget *parent) : QWebEngineView(parent)
     channel->registerObject(QLatin1String(ChannelName), &notification);
     page()->setWebChannel(channel);
 
-    connect(&notification, &Notifation::closeMsg, this, &Popup::closeNow);
-    // A closed pop-up's page leaves freed heap behind; give it back.
-    connect(this, &QObject::destroyed, &scheduleHeapTrim);
+    connect(&notification, &Notifation::closeMsg, this, &QWidget::close);
 }
 
 Popup *Popup::create()
@@ -94,6 +92,29 @@ void Popup::prepareNext()
     readyPopup = new Popup;
     connect(readyPopup->page(), &QWebEnginePage::loadFinished, readyPopup, &Popup::warmUp);
     readyPopup->loadPage(QString(), QString(), QString());
+}
+
+void Popup::closeEvent(QCloseEvent *event)
+{
+    QWebEngineView::closeEvent(event);
+    if (readyPopup == this)
+        return;
+    if (timerId) {
+        killTimer(timerId);
+        timerId = 0;
+    }
+    notification.id.clear();
+    // A closed pop-up waits for the next notification instead of a new one
+    // being made: every new view brings a drawing context of its own, and
+    // what those leave behind adds up over a day of messages.
+    if (!readyPopup) {
+        readyPopup = this;
+        loadPage(QString(), QString(), QString());
+    } else {
+        deleteLater();
+    }
+    // The page it showed leaves freed heap behind; give it back.
+    scheduleHeapTrim();
 }
 
 void Popup::warmUp()
@@ -152,8 +173,9 @@ void Popup::showMessage(const QString &icon, const QString &title, const QString
     newestPopup = this;
     if (covered && covered != this) {
         connect(slide, &QAbstractAnimation::finished, covered, [covered] {
-            if (covered)
-                covered->closeNow();
+            // Unless it has come back for a newer notification meanwhile.
+            if (covered && covered != newestPopup)
+                covered->close();
         });
     }
     slide->start(QAbstractAnimation::DeleteWhenStopped);
@@ -171,17 +193,8 @@ void Popup::showMessage(const QString &icon, const QString &title, const QString
 void Popup::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == timerId) {
-        closeNow();
+        close();
         return;
     }
     QWebEngineView::timerEvent(event);
-}
-
-void Popup::closeNow()
-{
-    if (timerId) {
-        killTimer(timerId);
-        timerId = 0;
-    }
-    close();
 }

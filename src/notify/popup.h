@@ -8,7 +8,8 @@ class QSound;
 
 // One desktop notification: a small frameless box that slides into the
 // bottom-right corner of the work area, stays 7 s, and on a click opens the
-// message in the main window. It deletes itself when it closes.
+// message in the main window. Once closed it waits, hidden, to show the next
+// notification, or deletes itself when another already waits.
 class Popup : public QWebEngineView
 {
     Q_OBJECT
@@ -18,7 +19,7 @@ public:
 
     // The pop-up for the next notification. After the first one, a pop-up
     // whose page process already runs is kept ready, so a notification does
-    // not wait for a process to start; each notification still gets its own.
+    // not wait for a process to start.
     static Popup *create();
     // Deletes every pop-up, the ready one included; their pages must go
     // before the profile they share, which the application object owns.
@@ -34,12 +35,12 @@ public:
     static constexpr int SlideMs = 100;
 
 protected:
+    void closeEvent(QCloseEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
 
 private:
     static void prepareNext();
     void warmUp();
-    void closeNow();
     void loadPage(const QString &icon, const QString &title, const QString &content);
 
     Notifation notification;

@@ -13,6 +13,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScreen>
+#include <QTimer>
+
+#include <functional>
 
 namespace
 {
@@ -32,14 +35,20 @@ protected:
     Clock::time_point currentTime() const override { return now; }
 };
 
-QList<Popup *> openPopups()
+// Those shown, or also those closed that wait for the next notification.
+QList<Popup *> allPopups(bool visibleOnly = false)
 {
     QList<Popup *> popups;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *popup = qobject_cast<Popup *>(widget); popup && popup->isVisible())
+        if (auto *popup = qobject_cast<Popup *>(widget); popup && (popup->isVisible() || !visibleOnly))
             popups << popup;
     }
     return popups;
+}
+
+QList<Popup *> openPopups()
+{
+    return allPopups(true);
 }
 
 bool showsIcon(QSystemTrayIcon *tray, const char *file)
@@ -71,6 +80,40 @@ bool waitUntilClickable(Popup *popup)
                                                           "!!document.getElementById('ns-box').onclick && "
                                                           "document.querySelector('.ns-title').textContent !== ''"));
 }
+
+// Dark text somewhere on the title's line of the 370 x 80 box.
+bool showsTitle(Popup *popup)
+{
+    const QImage image = popup->grab().toImage().copy(QRect(84, 14, 280, 24));
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Calls back after each frame the watched widget paints.
+class PaintSpy : public QObject
+{
+public:
+    PaintSpy(QWidget *widget, std::function<void()> onFrame) : m_onFrame(std::move(onFrame))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, m_onFrame);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onFrame;
+};
 
 } // namespace
 
@@ -307,30 +350,53 @@ private slots:
 
         QTest::qWait(Popup::LifeTimeMs - 1000);
         QVERIFY(popup && popup->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(popup.isNull(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(popup.isNull() || !popup->isVisible(), 3000);
     }
 
     // Pop-ups do not stack: the newer one ends where the older one sits, and
-    // once it has slid over it the older one is gone, not merely hidden.
-    void newerPopupClosesTheOneItCovers()
+    // once it has slid over it the older one closes. It comes back for a later
+    // notification, and nothing of the message it showed reaches the screen.
+    void newerPopupCoversTheOlderOneWhichComesBackClean()
     {
+        Popup::deleteAll();
         ClockedExtension extension(mainPage());
-        extension.showNotification(QStringLiteral(R"({"title":"older"})"));
+        extension.showNotification(QStringLiteral(R"({"title":"Alice:Older message"})"));
         QCOMPARE(openPopups().size(), 1);
         QPointer<Popup> older = openPopups().first();
+        QVERIFY(waitUntilClickable(older));
         QTRY_COMPARE(older->geometry(), Popup::slideEnd(workArea(), older->size()));
+        QTRY_VERIFY(showsTitle(older));
+        QTRY_COMPARE(allPopups().size(), 2); // the next one is made ready
 
         extension.now += std::chrono::seconds(2);
         extension.showNotification(QStringLiteral(R"({"title":"newer"})"));
         QCOMPARE(openPopups().size(), 2); // the older one shows until it is covered
         QPointer<Popup> newer = openPopups().at(openPopups().at(0) == older ? 1 : 0);
-        QTRY_VERIFY(older.isNull());
+        QTRY_VERIFY(!older->isVisible());
         QVERIFY(newer && newer->isVisible());
         QCOMPARE(newer->geometry(), Popup::slideEnd(workArea(), newer->size()));
         QVERIFY(waitUntilClickable(newer));
         QCOMPARE(WebTest::evaluate(newer->page(), QStringLiteral("document.querySelector('.ns-title').textContent"))
                      .toString(),
                  QStringLiteral("newer"));
+
+        int frames = 0;
+        int framesWithTitle = 0;
+        PaintSpy spy(older->focusProxy(), [&] {
+            ++frames;
+            if (older && showsTitle(older))
+                ++framesWithTitle;
+        });
+        extension.now += std::chrono::seconds(2);
+        extension.showNotification(QStringLiteral(R"({"title":""})"));
+        QVERIFY(older && older->isVisible());
+        QCOMPARE(allPopups().size(), 2);
+        QVERIFY(WebTest::waitFor(older->page(), QStringLiteral("typeof msgNotifation !== 'undefined' && "
+                                                               "document.querySelector('.ns-title') && "
+                                                               "document.querySelector('.ns-title').textContent === ''")));
+        QTRY_VERIFY(frames > 0 && !showsTitle(older));
+        qDebug() << frames << framesWithTitle;
+        QCOMPARE(framesWithTitle, 0);
     }
 
     void clickOpensTheMessageInTheMinimizedWindow()
@@ -349,7 +415,7 @@ private slots:
         QTRY_COMPARE(popup->geometry(), Popup::slideEnd(workArea(), popup->size()));
         QTest::mouseClick(popup->focusProxy(), Qt::LeftButton, {}, QPoint(200, 40));
 
-        QTRY_VERIFY(popup.isNull());
+        QTRY_VERIFY(popup.isNull() || !popup->isVisible());
         QVERIFY(WebTest::waitFor(mainPage(), QStringLiteral("window.got.length == 1")));
         QCOMPARE(WebTest::evaluate(mainPage(), QStringLiteral("window.got[0]")).toString(), id);
         QVERIFY(!(window()->windowState() & Qt::WindowMinimized));
