@@ -89,6 +89,12 @@ void Popup::prepareNext()
 {
     if (readyPopup)
         return;
+    // One still on screen under the newest comes back once that has covered it.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *popup = qobject_cast<Popup *>(widget);
+        if (popup && popup != newestPopup && popup->isVisible())
+            return;
+    }
     readyPopup = new Popup;
     connect(readyPopup->page(), &QWebEnginePage::loadFinished, readyPopup, &Popup::warmUp);
     readyPopup->loadPage(QString(), QString(), QString());
