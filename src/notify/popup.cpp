@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QWebChannel>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -115,6 +116,8 @@ void Popup::closeEvent(QCloseEvent *event)
     // what those leave behind adds up over a day of messages.
     if (!readyPopup) {
         readyPopup = this;
+        // Each message is a page of its own; nobody goes back to them.
+        history()->clear();
         loadPage(QString(), QString(), QString());
     } else {
         deleteLater();
