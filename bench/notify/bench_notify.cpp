@@ -6,6 +6,7 @@
 #include "measure.h"
 #include "notify/popup.h"
 #include "pageserver.h"
+#include "popupshot.h"
 #include "shell/mainwindow.h"
 #include "shell/webview.h"
 #include "webtest.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QImage>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -24,8 +24,6 @@ namespace {
 constexpr int DefaultRuns = 15;
 constexpr double BudgetMs = 150.0;
 constexpr int PaintTimeoutMs = 5000;
-// The title's line in the 370 x 80 box (84 px from the left, 17 px down).
-const QRect TitleArea(84, 14, 280, 24);
 
 void settle(int ms)
 {
@@ -43,19 +41,6 @@ Popup *openPopup()
     return nullptr;
 }
 
-// Dark title text has reached the screen's copy of the pop-up.
-bool showsTitle(Popup *popup)
-{
-    const QImage image = popup->grab().toImage().copy(TitleArea);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qGray(image.pixel(x, y)) < 128)
-                return true;
-        }
-    }
-    return false;
-}
-
 // Watches the pop-up's render widget: each frame it paints is checked for text.
 class PaintWatcher : public QObject
 {
@@ -69,7 +54,7 @@ protected:
         if (event->type() == QEvent::Paint && !painted) {
             // Checked after the frame is on the widget.
             QTimer::singleShot(0, this, [this] {
-                if (!painted && m_popup && showsTitle(m_popup))
+                if (!painted && m_popup && popupShowsTitle(m_popup))
                     painted = true;
             });
         }

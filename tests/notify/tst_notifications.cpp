@@ -3,6 +3,7 @@
 #include "notify/popup.h"
 #include "notify/traybadge.h"
 #include "pageserver.h"
+#include "popupshot.h"
 #include "settings/settings.h"
 #include "shell/mainwindow.h"
 #include "shell/webview.h"
@@ -79,19 +80,6 @@ bool waitUntilClickable(Popup *popup)
     return WebTest::waitFor(popup->page(), QStringLiteral("typeof msgNotifation !== 'undefined' && "
                                                           "!!document.getElementById('ns-box').onclick && "
                                                           "document.querySelector('.ns-title').textContent !== ''"));
-}
-
-// Dark text somewhere on the title's line of the 370 x 80 box.
-bool showsTitle(Popup *popup)
-{
-    const QImage image = popup->grab().toImage().copy(QRect(84, 14, 280, 24));
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qGray(image.pixel(x, y)) < 128)
-                return true;
-        }
-    }
-    return false;
 }
 
 // Calls back after each frame the watched widget paints.
@@ -365,7 +353,7 @@ private slots:
         QPointer<Popup> older = openPopups().first();
         QVERIFY(waitUntilClickable(older));
         QTRY_COMPARE(older->geometry(), Popup::slideEnd(workArea(), older->size()));
-        QTRY_VERIFY(showsTitle(older));
+        QTRY_VERIFY(popupShowsTitle(older));
         QTRY_COMPARE(allPopups().size(), 2); // the next one is made ready
 
         extension.now += std::chrono::seconds(2);
@@ -384,7 +372,7 @@ private slots:
         int framesWithTitle = 0;
         PaintSpy spy(older->focusProxy(), [&] {
             ++frames;
-            if (older && showsTitle(older))
+            if (older && popupShowsTitle(older))
                 ++framesWithTitle;
         });
         extension.now += std::chrono::seconds(2);
@@ -394,8 +382,7 @@ private slots:
         QVERIFY(WebTest::waitFor(older->page(), QStringLiteral("typeof msgNotifation !== 'undefined' && "
                                                                "document.querySelector('.ns-title') && "
                                                                "document.querySelector('.ns-title').textContent === ''")));
-        QTRY_VERIFY(frames > 0 && !showsTitle(older));
-        qDebug() << frames << framesWithTitle;
+        QTRY_VERIFY(frames > 0 && !popupShowsTitle(older));
         QCOMPARE(framesWithTitle, 0);
     }
 
