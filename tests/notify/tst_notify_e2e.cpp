@@ -4,6 +4,7 @@
 #include "testenvironment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -208,16 +209,21 @@ private slots:
         QVERIFY(session.startClient());
         QVERIFY2(!waitForBridge(session).isEmpty(), "the page never got the client's objects");
         QProcess *client = session.client();
-        // Waits out the rate limit's own length, which counts from the page's
-        // creation: a sooner notification would be dropped and the absence of
-        // a pop-up below would prove nothing. No event shows the limit ending.
-        QTest::qWait(WebScriptExtension::NotificationIntervalMs + 100);
-
-        session.post(QStringLiteral("/__test/queue-message"), QueuedMessage.toUtf8());
-        const QJsonObject shown = session.waitForEvent(QStringLiteral("notificationShown"), 20000);
-        QVERIFY(dataOf(shown).value(QLatin1String("delivered")).toBool());
-        // Nothing appears while the client had every chance to show it.
-        QVERIFY(!QTest::qWaitFor([&] { return !popupWindows(client).isEmpty(); }, 2000));
+        // Messages keep arriving for longer than the rate limit, which counts
+        // from the page's creation, so some of them pass it: none may pop up.
+        QElapsedTimer arriving;
+        arriving.start();
+        do {
+            session.resetEvents();
+            session.post(QStringLiteral("/__test/queue-message"), QueuedMessage.toUtf8());
+            const QJsonObject shown = session.waitForEvent(QStringLiteral("notificationShown"), 20000);
+            QVERIFY(dataOf(shown).value(QLatin1String("delivered")).toBool());
+            QVERIFY(popupWindows(client).isEmpty());
+        } while (arriving.elapsed() <= WebScriptExtension::NotificationIntervalMs);
+        // Nothing appears while the client had every chance to show the last
+        // one, and the next message below is past the limit again.
+        QVERIFY(!QTest::qWaitFor([&] { return !popupWindows(client).isEmpty(); },
+                                 WebScriptExtension::NotificationIntervalMs + 500));
 
         settings.setValue(doNotDisturb, QString());
         settings.sync();
