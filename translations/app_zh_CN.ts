@@ -149,6 +149,14 @@
         <source>Edit Password</source>
         <translation>编辑密码</translation>
     </message>
+    <message>
+        <source>(unreadable)</source>
+        <translation>（无法读取）</translation>
+    </message>
+    <message>
+        <source>This saved login cannot be decrypted, for example because it was saved under another passphrase. It is never filled in. Remove it, or sign in on that site again to replace it.</source>
+        <translation>此已保存的登录信息无法解密，例如它是用另一个口令保存的。它不会被自动填写。请删除它，或在该网站重新登录以替换它。</translation>
+    </message>
 </context>
 <context>
     <name>CrashReporterDialog</name>
@@ -1054,6 +1062,10 @@ Do you want to quit anyway?</source>
     <message>
         <source>Private deployment doesn&apos;t support to check update.</source>
         <translation>私有部署不支持检查更新。</translation>
+    </message>
+    <message>
+        <source>The screenshot was not pasted into this page because it is not Kestrelhub&apos;s. The picture is on the clipboard.</source>
+        <translation>截图未粘贴到此页面，因为它不是 Kestrelhub 的页面。图片已在剪贴板上。</translation>
     </message>
 </context>
 <context>

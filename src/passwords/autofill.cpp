@@ -49,6 +49,7 @@ void AutoFill::saveForm(const QUrl &url, const SubmittedForm &form)
     }
     PasswordEntry added;
     added.host = PasswordManager::createHost(url);
+    added.scheme = url.scheme();
     added.username = form.username;
     added.password = form.password;
     added.data = form.data;

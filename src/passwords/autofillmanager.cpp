@@ -66,8 +66,12 @@ void AutoFillManager::loadPasswords()
     for (const PasswordEntry &entry : entries) {
         auto *item = new QTreeWidgetItem;
         item->setText(0, entry.host);
-        item->setText(1, entry.username);
-        item->setText(2, QLatin1String(Mask));
+        if (entry.readable) {
+            item->setText(1, entry.username);
+            item->setText(2, QLatin1String(Mask));
+        } else {
+            markUnreadable(item);
+        }
         item->setData(0, EntryRole, QVariant::fromValue(entry));
         ui->treePass->addTopLevelItem(item);
     }
@@ -105,6 +109,8 @@ void AutoFillManager::editPass()
     if (!item || !m_passwordManager)
         return;
     PasswordEntry entry = entryOf(item);
+    if (!entry.readable)
+        return; // nothing to edit; it can only be removed
     bool accepted = false;
     const QString text = QInputDialog::getText(this, tr("Edit password"), tr("Change password:"), QLineEdit::Normal,
                                                entry.password, &accepted);
@@ -126,8 +132,10 @@ void AutoFillManager::showPasswords()
 {
     QTreeWidget *tree = ui->treePass;
     if (passwordsShown) {
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            tree->topLevelItem(i)->setText(2, QLatin1String(Mask));
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            if (entryOf(tree->topLevelItem(i)).readable)
+                tree->topLevelItem(i)->setText(2, QLatin1String(Mask));
+        }
         ui->showPasswords->setText(tr("Show Passwords"));
         passwordsShown = false;
         return;
@@ -140,21 +148,40 @@ void AutoFillManager::showPasswords()
     passwordsShown = true;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = tree->topLevelItem(i);
-        item->setText(2, entryOf(item).password);
+        if (entryOf(item).readable)
+            item->setText(2, entryOf(item).password);
     }
     ui->showPasswords->setText(tr("Hide Passwords"));
 }
 
 void AutoFillManager::copyPassword()
 {
-    if (QTreeWidgetItem *item = ui->treePass->currentItem())
+    QTreeWidgetItem *item = ui->treePass->currentItem();
+    if (item && entryOf(item).readable)
         QApplication::clipboard()->setText(entryOf(item).password, QClipboard::Clipboard);
 }
 
 void AutoFillManager::copyUsername()
 {
-    if (QTreeWidgetItem *item = ui->treePass->currentItem())
+    QTreeWidgetItem *item = ui->treePass->currentItem();
+    if (item && entryOf(item).readable)
         QApplication::clipboard()->setText(entryOf(item).username, QClipboard::Clipboard);
+}
+
+void AutoFillManager::markUnreadable(QTreeWidgetItem *item) const
+{
+    item->setText(1, tr("(unreadable)"));
+    const QString why = tr("This saved login cannot be decrypted, for example because it was saved under another "
+                           "passphrase. It is never filled in. Remove it, or sign in on that site again to "
+                           "replace it.");
+    const QBrush dimmed = palette().brush(QPalette::Disabled, QPalette::Text);
+    for (int column = 0; column < 3; ++column) {
+        item->setToolTip(column, why);
+        item->setForeground(column, dimmed);
+    }
+    QFont font = item->font(1);
+    font.setItalic(true);
+    item->setFont(1, font);
 }
 
 void AutoFillManager::passwordContextMenu(const QPoint &pos)

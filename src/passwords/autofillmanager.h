@@ -36,6 +36,10 @@ private slots:
     void passwordContextMenu(const QPoint &pos);
 
 private:
+    // A row whose login cannot be decrypted: said so instead of a user name,
+    // with no password; it can be removed and nothing else.
+    void markUnreadable(QTreeWidgetItem *item) const;
+
     Ui::AutoFillManager *ui;
     PasswordManager *m_passwordManager;
     bool passwordsShown = false;

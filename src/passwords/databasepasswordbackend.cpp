@@ -5,6 +5,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
 
 namespace
 {
@@ -14,15 +17,30 @@ constexpr char CreateTableStatement[] =
     "CREATE TABLE autofill_encrypted (data_encrypted TEXT, id INTEGER PRIMARY KEY,password_encrypted TEXT, "
     "server TEXT, username_encrypted TEXT, last_used NUMERIC)";
 constexpr char CreateIndexStatement[] = "CREATE INDEX autofillEncryptedServer ON autofill_encrypted(server ASC)";
-constexpr char EntriesForStatement[] = "SELECT id, username_encrypted, password_encrypted, data_encrypted FROM "
-                                       "autofill_encrypted WHERE server=? ORDER BY last_used DESC";
-constexpr char AllEntriesStatement[] =
-    "SELECT id, server, username_encrypted, password_encrypted, data_encrypted FROM autofill_encrypted";
-constexpr char ServerHasRowsStatement[] = "SELECT username_encrypted FROM autofill_encrypted WHERE server=?";
-constexpr char InsertStatement[] = "INSERT INTO autofill_encrypted (server, data_encrypted, username_encrypted, "
-                                   "password_encrypted, last_used) VALUES (?,?,?,?,strftime('%s', 'now'))";
-constexpr char UpdateServerStatement[] =
-    "UPDATE autofill_encrypted SET username_encrypted=?, password_encrypted=? WHERE server=?";
+// Added to tables of earlier versions too. Their rows keep NULL, which counts
+// as SchemeOfOlderRows.
+constexpr char SchemeColumn[] = "scheme";
+constexpr char AddSchemeColumnStatement[] = "ALTER TABLE autofill_encrypted ADD COLUMN scheme TEXT";
+// Logins were saved without their scheme before; they are taken for the
+// secure one, so a plain-http page of the same server never gets them.
+constexpr char SchemeOfOlderRows[] = "https";
+// Binds: server, SchemeOfOlderRows, scheme.
+constexpr char EntriesForStatement[] =
+    "SELECT id, username_encrypted, password_encrypted, data_encrypted FROM autofill_encrypted "
+    "WHERE server=? AND COALESCE(scheme, ?)=? ORDER BY last_used DESC";
+// Binds: SchemeOfOlderRows.
+constexpr char AllEntriesStatement[] = "SELECT id, server, username_encrypted, password_encrypted, data_encrypted, "
+                                       "COALESCE(scheme, ?) FROM autofill_encrypted";
+constexpr char InsertStatement[] =
+    "INSERT INTO autofill_encrypted (server, data_encrypted, username_encrypted, password_encrypted, scheme, "
+    "last_used) VALUES (?,?,?,?,?,strftime('%s', 'now'))";
+// Puts a new login into the place of a row that cannot be decrypted.
+constexpr char ReplaceRowStatement[] =
+    "UPDATE autofill_encrypted SET data_encrypted=?, username_encrypted=?, password_encrypted=?, "
+    "last_used=strftime('%s', 'now') WHERE id=?";
+// Binds: user name, password, server, SchemeOfOlderRows, scheme.
+constexpr char UpdateServerStatement[] = "UPDATE autofill_encrypted SET username_encrypted=?, password_encrypted=? "
+                                         "WHERE server=? AND COALESCE(scheme, ?)=?";
 constexpr char UpdateRowStatement[] =
     "UPDATE autofill_encrypted SET data_encrypted=?, username_encrypted=?, password_encrypted=? WHERE id=?";
 constexpr char MarkUsedStatement[] = "UPDATE autofill_encrypted SET last_used=strftime('%s', 'now') WHERE id=?";
@@ -52,6 +70,12 @@ bool execLogged(QSqlQuery &query, const char *statement)
     return false;
 }
 
+// An entry's scheme as stored: lower case; none given counts as an older row's.
+QString storedScheme(const QString &scheme)
+{
+    return scheme.isEmpty() ? QLatin1String(SchemeOfOlderRows) : scheme.toLower();
+}
+
 } // namespace
 
 DatabasePasswordBackend::DatabasePasswordBackend(const QString &passphrase)
@@ -61,17 +85,22 @@ DatabasePasswordBackend::DatabasePasswordBackend(const QString &passphrase)
 
 DatabasePasswordBackend::DatabasePasswordBackend(const TextCipher &cipher) : m_cipher(cipher)
 {
-    createTableIfMissing();
+    prepareTable();
 }
 
-void DatabasePasswordBackend::createTableIfMissing()
+void DatabasePasswordBackend::prepareTable()
 {
     QSqlDatabase db = database();
-    if (!db.isOpen() || db.tables().contains(QLatin1String(TableName)))
+    if (!db.isOpen())
         return;
     QSqlQuery query(db);
-    if (execLogged(query, CreateTableStatement))
+    if (!db.tables().contains(QLatin1String(TableName))) {
+        if (!execLogged(query, CreateTableStatement))
+            return;
         execLogged(query, CreateIndexStatement);
+    }
+    if (!db.record(QLatin1String(TableName)).contains(QLatin1String(SchemeColumn)))
+        execLogged(query, AddSchemeColumnStatement);
 }
 
 bool DatabasePasswordBackend::decryptInto(PasswordEntry &entry, const QVariant &username, const QVariant &password,
@@ -89,26 +118,36 @@ bool DatabasePasswordBackend::decryptInto(PasswordEntry &entry, const QVariant &
     return true;
 }
 
-QVector<PasswordEntry> DatabasePasswordBackend::entriesFor(const QUrl &url)
+QVector<PasswordEntry> DatabasePasswordBackend::rowsOf(const QString &host, const QString &scheme)
 {
     QVector<PasswordEntry> entries;
     QSqlDatabase db = database();
     if (!db.isOpen())
         return entries;
-    const QString host = serverKey(url);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(QLatin1String(EntriesForStatement));
     query.addBindValue(host);
+    query.addBindValue(QLatin1String(SchemeOfOlderRows));
+    query.addBindValue(scheme);
     if (!execLogged(query))
         return entries;
     while (query.next()) {
         PasswordEntry entry;
         entry.id = query.value(0);
         entry.host = host;
-        if (decryptInto(entry, query.value(1), query.value(2), query.value(3)))
-            entries.append(entry);
+        entry.scheme = scheme;
+        entry.readable = decryptInto(entry, query.value(1), query.value(2), query.value(3));
+        entries.append(entry);
     }
+    return entries;
+}
+
+QVector<PasswordEntry> DatabasePasswordBackend::entriesFor(const QUrl &url)
+{
+    QVector<PasswordEntry> entries = rowsOf(serverKey(url), storedScheme(url.scheme()));
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const PasswordEntry &e) { return !e.readable; }),
+                  entries.end());
     return entries;
 }
 
@@ -120,7 +159,9 @@ QVector<PasswordEntry> DatabasePasswordBackend::allEntries()
         return entries;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!execLogged(query, AllEntriesStatement))
+    query.prepare(QLatin1String(AllEntriesStatement));
+    query.addBindValue(QLatin1String(SchemeOfOlderRows));
+    if (!execLogged(query))
         return entries;
     while (query.next()) {
         PasswordEntry entry;
@@ -128,8 +169,10 @@ QVector<PasswordEntry> DatabasePasswordBackend::allEntries()
         entry.host = query.value(1).toString();
         if (entry.host == QLatin1String(InternalServer))
             continue;
-        if (decryptInto(entry, query.value(2), query.value(3), query.value(4)))
-            entries.append(entry);
+        entry.scheme = query.value(5).toString();
+        // Listed all the same, so the user can see and remove them.
+        entry.readable = decryptInto(entry, query.value(2), query.value(3), query.value(4));
+        entries.append(entry);
     }
     return entries;
 }
@@ -139,21 +182,31 @@ void DatabasePasswordBackend::addEntry(const PasswordEntry &entry)
     QSqlDatabase db = database();
     if (!db.isOpen())
         return;
-    // One entry without form data per server.
-    if (entry.data.isEmpty()) {
-        QSqlQuery check(db);
-        check.setForwardOnly(true);
-        check.prepare(QLatin1String(ServerHasRowsStatement));
-        check.addBindValue(entry.host);
-        if (!execLogged(check) || check.next())
-            return;
-    }
+    const QString scheme = storedScheme(entry.scheme);
+    const QVector<PasswordEntry> rows = rowsOf(entry.host, scheme);
+    // One entry without form data per server and scheme.
+    const auto readable = std::find_if(rows.begin(), rows.end(), [](const PasswordEntry &e) { return e.readable; });
+    if (entry.data.isEmpty() && readable != rows.end())
+        return;
     QSqlQuery query(db);
+    // A row that cannot be decrypted is most likely this login saved under
+    // another passphrase: the new one takes its place instead of joining it.
+    const auto unreadable = std::find_if(rows.begin(), rows.end(), [](const PasswordEntry &e) { return !e.readable; });
+    if (unreadable != rows.end()) {
+        query.prepare(QLatin1String(ReplaceRowStatement));
+        query.addBindValue(m_cipher.encrypt(QString::fromUtf8(entry.data)).toLatin1());
+        query.addBindValue(m_cipher.encrypt(entry.username));
+        query.addBindValue(m_cipher.encrypt(entry.password));
+        query.addBindValue(unreadable->id);
+        execLogged(query);
+        return;
+    }
     query.prepare(QLatin1String(InsertStatement));
     query.addBindValue(entry.host);
     query.addBindValue(m_cipher.encrypt(QString::fromUtf8(entry.data)).toLatin1());
     query.addBindValue(m_cipher.encrypt(entry.username));
     query.addBindValue(m_cipher.encrypt(entry.password));
+    query.addBindValue(scheme);
     execLogged(query);
 }
 
@@ -168,6 +221,8 @@ bool DatabasePasswordBackend::updateEntry(const PasswordEntry &entry)
         query.addBindValue(m_cipher.encrypt(entry.username));
         query.addBindValue(m_cipher.encrypt(entry.password));
         query.addBindValue(entry.host);
+        query.addBindValue(QLatin1String(SchemeOfOlderRows));
+        query.addBindValue(storedScheme(entry.scheme));
     } else {
         query.prepare(QLatin1String(UpdateRowStatement));
         query.addBindValue(m_cipher.encrypt(QString::fromUtf8(entry.data)).toLatin1());

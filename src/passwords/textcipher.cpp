@@ -77,12 +77,19 @@ std::optional<QString> TextCipher::fromPaddedUtf16(const QByteArray &bytes)
 {
     QString text;
     text.reserve(bytes.size() / 2);
-    for (int i = 0; i + 1 < bytes.size(); i += 2) {
-        const ushort unit = ushort(uchar(bytes.at(i))) | ushort(uchar(bytes.at(i + 1))) << 8;
+    int end = 0;
+    for (; end + 1 < bytes.size(); end += 2) {
+        const ushort unit = ushort(uchar(bytes.at(end))) | ushort(uchar(bytes.at(end + 1))) << 8;
         if (unit == 0)
             break;
         text.append(QChar(unit));
     }
+    // What this cipher writes ends with a zero code unit in the last block. A
+    // value encrypted with another key decrypts to noise that almost never
+    // does, so it is refused rather than shown (or filled) as garbage.
+    if (!bytes.isEmpty() &&
+        (bytes.size() % 2 != 0 || end < bytes.size() - BlockSize || !bytes.endsWith(QByteArray(2, '\0'))))
+        return std::nullopt;
     // Lone surrogates mean the value was not written by this cipher (or with another key).
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);

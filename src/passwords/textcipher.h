@@ -27,7 +27,8 @@ public:
 
     QString encrypt(const QString &text) const;
     // The text up to its first zero code unit; nothing when the hex does not
-    // decode to whole blocks or the result is not valid UTF-16.
+    // decode to whole blocks, the zero padding is missing (another key) or
+    // the result is not valid UTF-16.
     std::optional<QString> decrypt(const QString &hex) const;
 
     // The raw block operations, for callers that pad themselves (and tests).

@@ -64,6 +64,20 @@ QStringList usernames(const QVector<PasswordEntry> &entries)
     return names;
 }
 
+// Loads the test server's self-signed https pages: the test's own pages
+// accept its certificate, and nothing else about them differs.
+class TrustingPage : public WebPage
+{
+public:
+    using WebPage::WebPage;
+
+protected:
+    bool certificateError(const QWebEngineCertificateError &error) override
+    {
+        return error.url().host() == QLatin1String("127.0.0.1");
+    }
+};
+
 } // namespace
 
 // Saving submitted logins and filling them in again, in real pages.
@@ -74,6 +88,8 @@ class TestAutoFill : public QObject
 private:
     PageServer m_service;
     PageServer m_other;
+    // http and https on one port: one server key for both.
+    PageServer m_dual;
     AutoFill *autoFill() { return khApp->autoFill(); }
     QVector<PasswordEntry> entriesAt(const PageServer &server)
     {
@@ -87,7 +103,9 @@ private slots:
         QVERIFY(m_service.start());
         QVERIFY(m_other.start());
         qputenv("KESTRELHUB_SERVICE_URL", m_service.baseUrl().toUtf8());
-        for (PageServer *server : {&m_service, &m_other}) {
+        QVERIFY(m_dual.start());
+        QVERIFY(m_dual.enableTls());
+        for (PageServer *server : {&m_service, &m_other, &m_dual}) {
             server->setPage(QStringLiteral("/login"), LoginPage);
             server->setPage(QStringLiteral("/done"), "done");
         }
@@ -315,6 +333,43 @@ private slots:
         WebTest::evaluate(&page, AutoFillScripts::fillScript(data, url) + QLatin1String(";window.filled = true;"));
         QVERIFY(WebTest::evaluate(&page, QStringLiteral("window.filled")).toBool());
         QCOMPARE(WebTest::evaluate(&page, QStringLiteral("fields()")).toString(), fields);
+    }
+
+    // A login saved on an https page is never filled into, nor replaced from,
+    // the plain-http page of the same server; each scheme has its own.
+    void schemesOfOneServerKeepTheirLogins()
+    {
+        const QUrl secureUrl(m_dual.secureBaseUrl() + QLatin1String("/login"));
+        const QUrl plainUrl(m_dual.baseUrl() + QLatin1String("/login"));
+        QCOMPARE(PasswordManager::createHost(secureUrl), PasswordManager::createHost(plainUrl));
+
+        TrustingPage secure(QWebEngineProfile::defaultProfile(), nullptr);
+        QVERIFY(WebTest::load(&secure, secureUrl));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            WebTest::evaluate(&secure, QStringLiteral("submitLogin('alice', 'secure', '')")).toBool() &&
+                !autoFill()->passwordManager()->entriesFor(secureUrl).isEmpty(),
+            10000);
+
+        // The http page loads empty: a script run after the load finds nothing filled.
+        TrustingPage plain(QWebEngineProfile::defaultProfile(), nullptr);
+        QVERIFY(WebTest::load(&plain, plainUrl));
+        QCOMPARE(WebTest::evaluate(&plain, QStringLiteral("fields()")).toString(), QStringLiteral("|||t"));
+
+        // Its own login for the same user is saved beside the https one, not over it.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            WebTest::evaluate(&plain, QStringLiteral("submitLogin('alice', 'plain', '')")).toBool() &&
+                !autoFill()->passwordManager()->entriesFor(plainUrl).isEmpty(),
+            10000);
+        QCOMPARE(autoFill()->allEntries().size(), 2);
+        const QVector<PasswordEntry> secureEntries = autoFill()->passwordManager()->entriesFor(secureUrl);
+        QCOMPARE(secureEntries.size(), 1);
+        QVERIFY(secureEntries.first().password == QLatin1String("secure"));
+
+        // Each page is filled with the login of its own scheme (loopback http included).
+        QVERIFY(WebTest::load(&plain, plainUrl));
+        QVERIFY(WebTest::waitFor(&plain, QStringLiteral("fields() == 'alice|plain||t'")));
+        QVERIFY(WebTest::load(&secure, secureUrl));
+        QVERIFY(WebTest::waitFor(&secure, QStringLiteral("fields() == 'alice|secure||t'")));
     }
 
     // A page that moved on to another site before the script ran is not filled.

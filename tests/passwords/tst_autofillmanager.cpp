@@ -1,6 +1,7 @@
 #include "app/messagebox.h"
 #include "passwords/autofillmanager.h"
 #include "passwords/passwordmanager.h"
+#include "passwords/textcipher.h"
 #include "passwords/treewidget.h"
 #include "testenvironment.h"
 
@@ -244,6 +245,53 @@ private slots:
             QVERIFY(stored.data == data);
         }
         QVERIFY(found);
+    }
+
+    // A row that cannot be decrypted is shown for what it is and can be
+    // removed by itself; nothing else is done with it.
+    void unreadableRowIsListedAndRemovable()
+    {
+        const QString garbage = TextCipher(QStringLiteral("an older passphrase")).encrypt(QStringLiteral("dave"));
+        QSqlQuery insert;
+        insert.prepare(QStringLiteral("INSERT INTO autofill_encrypted (server, username_encrypted, "
+                                      "password_encrypted, data_encrypted, last_used) VALUES (?,?,?,?,1)"));
+        for (int i = 0; i < 4; ++i)
+            insert.addBindValue(i == 0 ? QStringLiteral("old.example.com") : garbage);
+        QVERIFY(insert.exec());
+        m_widget = std::make_unique<AutoFillManager>(m_manager);
+        m_widget->show();
+        QTRY_COMPARE(tree()->topLevelItemCount(), 4);
+        QCOMPARE(column(0).last(), QStringLiteral("old.example.com"));
+        QCOMPARE(column(1), (QStringList{"alice", "bob", "carol", "(unreadable)"}));
+        QTreeWidgetItem *unreadable = tree()->topLevelItem(3);
+        QVERIFY(!unreadable->toolTip(1).isEmpty());
+
+        MessageBox::queueAnswer(QMessageBox::Yes);
+        button("showPasswords")->click();
+        QVERIFY(column(2) == (QStringList{"pa ss~1", "b0b", "c'rol", ""}));
+
+        tree()->setCurrentItem(unreadable);
+        QClipboard *clipboard = QApplication::clipboard();
+        clipboard->setText(QStringLiteral("before"));
+        QMetaObject::invokeMethod(m_widget.get(), "copyUsername");
+        QMetaObject::invokeMethod(m_widget.get(), "copyPassword");
+        QCOMPARE(clipboard->text(), QStringLiteral("before"));
+        // Were an edit dialog to open, this closes it from inside its loop.
+        auto asked = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [asked] {
+            if (QWidget *dialog = QApplication::activeModalWidget()) {
+                *asked = true;
+                dialog->close();
+            }
+        });
+        button("editPass")->click();
+        QVERIFY(!*asked);
+
+        button("removePass")->click();
+        QCOMPARE(column(1), (QStringList{"alice", "bob", "carol"}));
+        QCOMPARE(m_manager->allEntries().size(), 3);
+        for (const PasswordEntry &e : m_manager->allEntries())
+            QVERIFY(e.readable);
     }
 
     void removeOneAndAll()

@@ -5,8 +5,10 @@
 #include "settings/settings.h"
 #include "testenvironment.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -35,6 +37,14 @@ PasswordEntry entry(const QString &host, const QString &user, const QString &pas
     e.password = password;
     e.data = data;
     return e;
+}
+
+QVariantList idsOf(const QVector<PasswordEntry> &entries)
+{
+    QVariantList ids;
+    for (const PasswordEntry &e : entries)
+        ids << e.id;
+    return ids;
 }
 
 QStringList usernames(const QVector<PasswordEntry> &entries)
@@ -72,16 +82,27 @@ private:
         QVERIFY(query.exec());
     }
 
-    static void insertRaw(const QString &server, const QString &user, const QString &password, const QString &data)
+    // A row as given; a null scheme is what earlier versions left.
+    static void insertRaw(const QString &server, const QString &user, const QString &password, const QString &data,
+                          const QString &scheme = QString())
     {
         QSqlQuery query;
         query.prepare(QStringLiteral("INSERT INTO autofill_encrypted (server, username_encrypted, password_encrypted, "
-                                     "data_encrypted, last_used) VALUES (?,?,?,?,1)"));
+                                     "data_encrypted, scheme, last_used) VALUES (?,?,?,?,?,1)"));
         query.addBindValue(server);
         query.addBindValue(user);
         query.addBindValue(password);
         query.addBindValue(data);
+        query.addBindValue(scheme.isNull() ? QVariant(QVariant::String) : QVariant(scheme));
         QVERIFY(query.exec());
+    }
+
+    static PasswordEntry savedFrom(const QString &scheme, const QString &host, const QString &user,
+                                   const QString &password)
+    {
+        PasswordEntry e = entry(host, user, password, QStringLiteral("u=%1&p=%2").arg(user, password).toUtf8());
+        e.scheme = scheme;
+        return e;
     }
 
 private slots:
@@ -196,6 +217,18 @@ private slots:
         plain[2] = 'A';
         QTest::newRow("lone surrogate") << QString::fromLatin1(
             m_cipher.encryptBlocks(plain).value_or(QByteArray()).toHex());
+        // What the cipher writes always ends with zero padding in its last block.
+        QTest::newRow("no zero at the end")
+            << QString::fromLatin1(m_cipher.encryptBlocks(QByteArray(16, 'A')).value_or(QByteArray()).toHex());
+        QTest::newRow("padding before the last block") << QString::fromLatin1(
+            m_cipher.encryptBlocks(QByteArray(16, '\0') + QByteArray(14, 'A') + QByteArray(2, '\0'))
+                .value_or(QByteArray())
+                .toHex());
+        // Values written under another passphrase.
+        const TextCipher otherKey(QStringLiteral("another passphrase"));
+        for (const char *text : {"", "alice", "alice@example.com", "user=alice&pass=s3cret&mail=a%40example.com"})
+            QTest::newRow(qPrintable(QStringLiteral("another key: '%1'").arg(QLatin1String(text))))
+                << otherKey.encrypt(QLatin1String(text));
     }
 
     void undecryptableValues()
@@ -323,8 +356,8 @@ private slots:
         backend.addEntry(entry("b.example", "other", "p3", "u=other"));
 
         // With form data: that row only.
-        PasswordEntry two = backend.entriesFor(QUrl(QStringLiteral("http://a.example/")))
-                                .at(usernames(backend.entriesFor(QUrl(QStringLiteral("http://a.example/"))))
+        PasswordEntry two = backend.entriesFor(QUrl(QStringLiteral("https://a.example/")))
+                                .at(usernames(backend.entriesFor(QUrl(QStringLiteral("https://a.example/"))))
                                         .indexOf(QStringLiteral("two")));
         two.password = QStringLiteral("p2-new");
         two.data = "u=two&p=p2-new";
@@ -377,7 +410,9 @@ private slots:
         QCOMPARE(usernames(backend.allEntries()), QStringList{"kept"});
     }
 
-    void undecryptableRowsAreSkipped()
+    // Rows that do not decrypt are listed (so they can be removed) but never
+    // looked up for a page.
+    void undecryptableRowsAreListedNotFilled()
     {
         DatabasePasswordBackend backend(m_cipher);
         backend.addEntry(entry("a.example", "good", "p", "u=good"));
@@ -385,15 +420,170 @@ private slots:
         QByteArray lone(16, '\0');
         lone[1] = char(0xdc);
         const QString surrogate = QString::fromLatin1(m_cipher.encryptBlocks(lone).value_or(QByteArray()).toHex());
+        const TextCipher otherKey(QStringLiteral("another passphrase"));
         insertRaw(QStringLiteral("a.example"), QStringLiteral("zz-not-hex"), fine, fine);
         insertRaw(QStringLiteral("a.example"), fine, fine.left(30), fine);
         insertRaw(QStringLiteral("a.example"), fine, surrogate, fine);
         insertRaw(QStringLiteral("a.example"), fine, fine, QStringLiteral("abc"));
+        insertRaw(QStringLiteral("a.example"), otherKey.encrypt(QStringLiteral("x")), fine, fine);
 
-        QCOMPARE(usernames(backend.allEntries()), QStringList{"good"});
-        QCOMPARE(usernames(backend.entriesFor(QUrl(QStringLiteral("http://a.example/")))), QStringList{"good"});
-        // Listing deletes nothing.
+        const QVector<PasswordEntry> all = backend.allEntries();
+        QCOMPARE(all.size(), 6);
+        for (const PasswordEntry &e : all) {
+            QCOMPARE(e.host, QStringLiteral("a.example"));
+            QVERIFY(e.id.isValid());
+            QCOMPARE(e.readable, e.username == QLatin1String("good"));
+            if (!e.readable)
+                QVERIFY(e.username.isEmpty() && e.password.isEmpty() && e.data.isEmpty());
+        }
+        QCOMPARE(usernames(backend.entriesFor(QUrl(QStringLiteral("https://a.example/")))), QStringList{"good"});
+        // Listing deletes nothing; each can be removed by itself.
+        QCOMPARE(rowCount(), 6);
+        backend.removeEntry(all.at(3));
         QCOMPARE(rowCount(), 5);
+        QVERIFY(!idsOf(backend.allEntries()).contains(all.at(3).id));
+    }
+
+    // A login saved for a server and scheme that has a row which cannot be
+    // decrypted takes that row's place instead of being added beside it.
+    void savingReplacesUnreadableRow_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("with form data") << QByteArray("u=alice&p=new");
+        QTest::newRow("without form data") << QByteArray();
+    }
+
+    void savingReplacesUnreadableRow()
+    {
+        QFETCH(QByteArray, data);
+        DatabasePasswordBackend backend(m_cipher);
+        const TextCipher otherKey(QStringLiteral("another passphrase"));
+        const QString garbage = otherKey.encrypt(QStringLiteral("alice"));
+        insertRaw(QStringLiteral("a.example"), garbage, garbage, garbage);
+        insertRaw(QStringLiteral("a.example"), garbage, garbage, garbage, QStringLiteral("http"));
+        insertRaw(QStringLiteral("b.example"), garbage, garbage, garbage);
+        const QVector<PasswordEntry> before = backend.allEntries();
+
+        PasswordEntry login = entry("a.example", "alice", "new", data);
+        login.scheme = QStringLiteral("https");
+        backend.addEntry(login);
+        QCOMPARE(rowCount(), 3);
+        const QVector<PasswordEntry> found = backend.entriesFor(QUrl(QStringLiteral("https://a.example/")));
+        QCOMPARE(usernames(found), QStringList{"alice"});
+        QCOMPARE(found.first().id, before.first().id);
+        QVERIFY(found.first().password == QLatin1String("new"));
+        QCOMPARE(found.first().data, data);
+        // The other scheme's and the other server's rows are left as they were.
+        for (const PasswordEntry &e : backend.allEntries())
+            QCOMPARE(e.readable, e.id == before.first().id);
+
+        // Saved again, the login is found and nothing more is added.
+        backend.addEntry(login);
+        QCOMPARE(rowCount(), data.isEmpty() ? 3 : 4);
+    }
+
+    // A table written before logins kept their scheme is upgraded where it
+    // is, and its logins count as saved from https pages.
+    void olderTableIsUpgradedInPlace()
+    {
+        QFile fixture(QStringLiteral(KH_SOURCE_DIR "/tests/passwords/data/autofill-before-schemes.sql"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        for (const QByteArray &line : fixture.readAll().split('\n')) {
+            if (!line.isEmpty() && !line.startsWith("--"))
+                QVERIFY2(QSqlQuery().exec(QString::fromUtf8(line)), line.constData());
+        }
+        QVERIFY(
+            !QSqlDatabase::database().record(QStringLiteral("autofill_encrypted")).contains(QStringLiteral("scheme")));
+
+        DatabasePasswordBackend backend(m_cipher);
+        QVERIFY(
+            QSqlDatabase::database().record(QStringLiteral("autofill_encrypted")).contains(QStringLiteral("scheme")));
+        QCOMPARE(rowCount(), 3);
+        QSqlQuery nulls(QStringLiteral("SELECT count(*) FROM autofill_encrypted WHERE scheme IS NULL"));
+        QVERIFY(nulls.next());
+        QCOMPARE(nulls.value(0).toInt(), 3);
+
+        const QVector<PasswordEntry> secure = backend.entriesFor(QUrl(QStringLiteral("https://secure.example/login")));
+        QCOMPARE(usernames(secure), QStringList{"alice"});
+        QVERIFY(secure.first().password == QLatin1String("s3cret"));
+        QCOMPARE(secure.first().data, QByteArray("user=alice&pass=s3cret"));
+        QCOMPARE(usernames(backend.entriesFor(QUrl(QStringLiteral("https://127.0.0.1:8443/")))), QStringList{"bob"});
+        QVERIFY(backend.entriesFor(QUrl(QStringLiteral("http://secure.example/login"))).isEmpty());
+        QVERIFY(backend.entriesFor(QUrl(QStringLiteral("http://127.0.0.1:8443/"))).isEmpty());
+        const QVector<PasswordEntry> all = backend.allEntries();
+        QCOMPARE(all.size(), 3);
+        for (const PasswordEntry &e : all)
+            QCOMPARE(e.scheme, QStringLiteral("https"));
+        // carol's row was written under another passphrase.
+        QCOMPARE(all.at(2).readable, false);
+
+        // Opened again, the upgraded table is left as it is.
+        DatabasePasswordBackend again(m_cipher);
+        QCOMPARE(rowCount(), 3);
+        QCOMPARE(usernames(again.entriesFor(QUrl(QStringLiteral("https://secure.example/")))), QStringList{"alice"});
+    }
+
+    void loginsServeOnlyTheirScheme_data()
+    {
+        QTest::addColumn<QString>("scheme"); // empty: a row of an earlier version
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("https on https") << "https"
+                                        << "https://a.example/login" << true;
+        QTest::newRow("https on http") << "https"
+                                       << "http://a.example/login" << false;
+        QTest::newRow("http on http") << "http"
+                                      << "http://a.example/login" << true;
+        QTest::newRow("http on https") << "http"
+                                       << "https://a.example/login" << false;
+        QTest::newRow("older row on https") << ""
+                                            << "https://a.example/login" << true;
+        QTest::newRow("older row on http") << ""
+                                           << "http://a.example/login" << false;
+        QTest::newRow("upper-case scheme") << "HTTP"
+                                           << "http://a.example/" << true;
+    }
+
+    void loginsServeOnlyTheirScheme()
+    {
+        QFETCH(QString, scheme);
+        QFETCH(QString, page);
+        QFETCH(bool, found);
+        DatabasePasswordBackend backend(m_cipher);
+        if (scheme.isEmpty()) {
+            insertRaw(QStringLiteral("a.example"), m_cipher.encrypt(QStringLiteral("alice")),
+                      m_cipher.encrypt(QStringLiteral("p")), m_cipher.encrypt(QStringLiteral("u=alice")));
+        } else {
+            backend.addEntry(
+                savedFrom(scheme, QStringLiteral("a.example"), QStringLiteral("alice"), QStringLiteral("p")));
+        }
+        QCOMPARE(backend.entriesFor(QUrl(page)).size(), found ? 1 : 0);
+    }
+
+    // The same server over http and https: two logins that never touch each other.
+    void schemesOfOneServerStayApart()
+    {
+        DatabasePasswordBackend backend(m_cipher);
+        const QUrl secure(QStringLiteral("https://127.0.0.1:8443/signin"));
+        const QUrl plain(QStringLiteral("http://127.0.0.1:8443/signin"));
+        backend.addEntry(savedFrom(QStringLiteral("https"), QStringLiteral("127.0.0.1:8443"), QStringLiteral("alice"),
+                                   QStringLiteral("secure")));
+        // One entry without form data per server and scheme: the http one is added.
+        PasswordEntry noData = entry("127.0.0.1:8443", "mallory", "plain", {});
+        noData.scheme = QStringLiteral("http");
+        backend.addEntry(noData);
+        QCOMPARE(rowCount(), 2);
+        QCOMPARE(usernames(backend.entriesFor(plain)), QStringList{"mallory"});
+
+        // Updating every row of the server without form data changes only its scheme's rows.
+        noData.username = QStringLiteral("alice");
+        noData.password = QStringLiteral("replaced");
+        QVERIFY(backend.updateEntry(noData));
+        const QVector<PasswordEntry> secureEntries = backend.entriesFor(secure);
+        QCOMPARE(usernames(secureEntries), QStringList{"alice"});
+        QVERIFY(secureEntries.first().password == QLatin1String("secure"));
+        QCOMPARE(secureEntries.first().scheme, QStringLiteral("https"));
+        QVERIFY(backend.entriesFor(plain).first().password == QLatin1String("replaced"));
     }
 
     void missingTable()

@@ -1,0 +1,8 @@
+-- The saved-passwords table as clients before scheme-bound logins wrote it:
+-- no scheme column. Values are encrypted with the default passphrase, except
+-- carol's, which an older passphrase encrypted (unreadable now).
+CREATE TABLE autofill_encrypted (data_encrypted TEXT, id INTEGER PRIMARY KEY,password_encrypted TEXT, server TEXT, username_encrypted TEXT, last_used NUMERIC);
+CREATE INDEX autofillEncryptedServer ON autofill_encrypted(server ASC);
+INSERT INTO autofill_encrypted (server, username_encrypted, password_encrypted, data_encrypted, last_used) VALUES ('secure.example', '098167f0ce71748541f7251aa4d0aae9', 'c196d657e222a2409972427bfb6a89e0', X'316430346139376232636430386531313462333732653261393737333837646533643438666166343165666333633164316264343837393734643765366434643038633865616361356437306339313138346533646364633139616534316232', 1700000000);
+INSERT INTO autofill_encrypted (server, username_encrypted, password_encrypted, data_encrypted, last_used) VALUES ('127.0.0.1:8443', 'bcd6e86611ff1c1ddbc6faaaddc1eb8b', '618805cccd7c80ea3bcbf3e2336813d2', X'346632303562353837616134393339366361376465633063306235616365326365356464653231666561633962376135313035383730383961623466316435656534653962666235656636653634373464663063326533363765313837616361', 1700000100);
+INSERT INTO autofill_encrypted (server, username_encrypted, password_encrypted, data_encrypted, last_used) VALUES ('secure.example', 'e6666c0ebd26823c5b764b87c1a9d95c', 'ea96b882a8f659f728370d1870b6b6f9', X'326337616433346563613761613762303131336463343164396630613438333865626432643037626463656131373361653039373931363530306538656139376230393230663766633239323266373739373862306439653261386161643664', 1700000200);
