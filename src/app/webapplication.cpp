@@ -18,6 +18,7 @@
 #include "passwords/autofillscripts.h"
 #include "preferences/preferences.h"
 #include "screenshot/screencapture.h"
+#include "screenshot/servicepaste.h"
 #include "quickaction/tasklistmanager.h"
 #include "quickaction/tasklistsidebar.h"
 #include "settings/buildconfig.h"
@@ -37,6 +38,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QNetworkCookieJar>
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -57,6 +59,8 @@ constexpr char IconFile[] = ":/images/windowstrayicon/windowsWhite.png";
 // The installed desktop entry, so task bars and docks show our icon.
 constexpr char DesktopFileName[] = "kestrelhub";
 constexpr int SingleInstanceConnectTimeoutMs = 500;
+// Long enough to read after the capture windows have gone.
+constexpr int PasteRefusedNoteMs = 10000;
 constexpr qint64 HttpCacheBytes = 524288000;
 constexpr int DelayLoadMs = 3000;
 constexpr int CheckUpdateDelayMs = 2000;
@@ -575,13 +579,22 @@ void WebApplication::startScreenCapture()
     m_screenCapture->start();
 }
 
-// The picture lands where the page's caret is.
+// The picture lands where the page's caret is, when that is the service's
+// page; anywhere else it stays on the clipboard and the window says so.
 void WebApplication::pasteScreenShot(const QPixmap &pixmap)
 {
     clipboard()->setPixmap(pixmap);
     MainWindow *window = mainWindow();
-    if (WebView *view = window ? window->currentWebView() : nullptr)
-        view->triggerPageAction(QWebEnginePage::Paste);
+    WebView *view = window ? window->currentWebView() : nullptr;
+    if (!view)
+        return;
+    QPointer<MainWindow> guarded(window);
+    ServicePaste::paste(view->page(), [guarded] {
+        if (guarded)
+            guarded->showStatusMessage(tr("The screenshot was not pasted into this page because it is not "
+                                          "Kestrelhub's. The picture is on the clipboard."),
+                                       PasteRefusedNoteMs);
+    });
 }
 
 void WebApplication::newLocalSocketConnection()

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -264,6 +265,21 @@ void MainWindow::runScriptOnPage(const QString &code)
         return;
     }
     view->page()->runJavaScript(PageScripts::onlyInOrigin(LinkPolicy::serviceOriginText(), code));
+}
+
+void MainWindow::showStatusMessage(const QString &text, int timeoutMs)
+{
+    // Made on first use: the window has no status line otherwise.
+    if (!m_statusLine) {
+        m_statusLine = statusBar();
+        m_statusLine->setSizeGripEnabled(false);
+        connect(m_statusLine, &QStatusBar::messageChanged, m_statusLine, [this](const QString &message) {
+            if (message.isEmpty())
+                m_statusLine->hide();
+        });
+    }
+    m_statusLine->show();
+    m_statusLine->showMessage(text, timeoutMs);
 }
 
 void MainWindow::resetTrayIcon()

@@ -8,6 +8,7 @@
 class MainMenu;
 class QMenu;
 class QProgressBar;
+class QStatusBar;
 class QToolBar;
 class QToolButton;
 class TabWidget;
@@ -38,6 +39,9 @@ public:
 
     // Runs script in the current page; no result is awaited.
     void runScriptOnPage(const QString &code);
+    // A short note in a status line at the bottom of the window, which goes
+    // away with the note after `timeoutMs`.
+    void showStatusMessage(const QString &text, int timeoutMs);
     void resetTrayIcon();
     // What the window keeps across runs (its geometry).
     void saveWindowState();
@@ -88,4 +92,5 @@ private:
     QToolButton *m_mainMenuButton = nullptr;
     // Owned here only while no tool bar area holds it (tabs-only mode).
     QToolBar *m_detachedToolBar = nullptr;
+    QStatusBar *m_statusLine = nullptr;
 };

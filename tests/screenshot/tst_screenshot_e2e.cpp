@@ -2,6 +2,7 @@
 #include "screenshot/capturegeometry.h"
 #include "testenvironment.h"
 
+#include <QClipboard>
 #include <QScreen>
 
 namespace
@@ -45,22 +46,62 @@ class TestScreenshotEndToEnd : public QObject
         return session.waitForEvent(QStringLiteral("actionDone"), 20000);
     }
 
+    // The service and the client, on the X11 path also when the tests run
+    // inside a Wayland desktop; true once the page has the client's objects.
+    static bool startWithBridge(E2eSession &session)
+    {
+        if (!session.startService())
+            return false;
+        session.setClientVariable(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
+        session.setClientVariable(QStringLiteral("WAYLAND_DISPLAY"), QString());
+        if (!session.startClient())
+            return false;
+        return !session
+                    .waitForEvent(
+                        QStringLiteral("bridge"), 60000,
+                        [](const QJsonObject &event) { return dataOf(event).value(QLatin1String("ready")).toBool(); })
+                    .isEmpty();
+    }
+
+    // A region of the primary screen, in its own coordinates.
+    static QRect selectionOnScreen()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        return QRect(screen.x() + screen.width() / 4, screen.y() + screen.height() / 4, 321, 123);
+    }
+
+    // Drags the selection with the pointer and presses the tool bar's finish button.
+    static bool selectAndFinish(const QRect &selection)
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QPoint from = selection.topLeft();
+        const QPoint to = from + QPoint(selection.width(), selection.height());
+        const QPoint middle = (from + to) / 2;
+        if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), number(from.x()), number(from.y()),
+                      QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                      QStringLiteral("--sync"), number(middle.x()), number(middle.y()), QStringLiteral("mousemove"),
+                      QStringLiteral("--sync"), number(to.x()), number(to.y()), QStringLiteral("mouseup"),
+                      QStringLiteral("1")}))
+            return false;
+        const QPoint bar =
+            CaptureGeometry::toolBarPosition(selection.translated(-screen.topLeft()), ToolBarSize, screen.size()) +
+            screen.topLeft();
+        const QPoint finish = bar + FinishButtonMiddle;
+        return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), number(finish.x()), number(finish.y()),
+                        QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    static bool actionOk(const E2eSession &session, const QJsonObject &action)
+    {
+        return dataOf(queueAction(session, action)).value(QLatin1String("ok")).toBool();
+    }
+
 private slots:
     void captureIsPastedIntoThePage()
     {
         TestEnvironment profile;
         E2eSession session(profile.root());
-        QVERIFY(session.startService());
-        // The X11 path, also when the tests run inside a Wayland desktop.
-        session.setClientVariable(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
-        session.setClientVariable(QStringLiteral("WAYLAND_DISPLAY"), QString());
-        QVERIFY(session.startClient());
-        QVERIFY2(!session
-                      .waitForEvent(
-                          QStringLiteral("bridge"), 60000,
-                          [](const QJsonObject &event) { return dataOf(event).value(QLatin1String("ready")).toBool(); })
-                      .isEmpty(),
-                 "the page never got the client's objects");
+        QVERIFY2(startWithBridge(session), "the page never got the client's objects");
 
         // The caret goes into the notes; the page's button starts the capture.
         QVERIFY(dataOf(queueAction(session, {{"action", "click"}, {"selector", "#paste-area"}}))
@@ -78,23 +119,9 @@ private slots:
                     .toBool());
         QCOMPARE(session.clientWindowTitles().count(QLatin1String(CaptureTitle)), QGuiApplication::screens().size());
 
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const QRect selection(screen.x() + screen.width() / 4, screen.y() + screen.height() / 4, 321, 123);
-        const QPoint from = selection.topLeft();
-        const QPoint to = from + QPoint(selection.width(), selection.height());
-        const QPoint middle = (from + to) / 2;
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), number(from.x()), number(from.y()),
-                         QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
-                         QStringLiteral("--sync"), number(middle.x()), number(middle.y()), QStringLiteral("mousemove"),
-                         QStringLiteral("--sync"), number(to.x()), number(to.y()), QStringLiteral("mouseup"),
-                         QStringLiteral("1")}));
-
-        const QPoint bar =
-            CaptureGeometry::toolBarPosition(selection.translated(-screen.topLeft()), ToolBarSize, screen.size()) +
-            screen.topLeft();
-        const QPoint finish = bar + FinishButtonMiddle;
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), number(finish.x()), number(finish.y()),
-                         QStringLiteral("click"), QStringLiteral("1")}));
+        const QRect selection = selectionOnScreen();
+        const QPoint middle = selection.center();
+        QVERIFY(selectAndFinish(selection));
 
         const QJsonObject pasted = session.waitForEvent(QStringLiteral("pastedImage"), 15000);
         QVERIFY2(!pasted.isEmpty(), "nothing was pasted into the page");
@@ -113,6 +140,55 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!session.clientWindowTitles().contains(QLatin1String(CaptureTitle)), 5000);
         for (const QJsonValue &event : session.events())
             QVERIFY(event.toObject().value(QLatin1String("type")).toString() != QLatin1String("pastedImage"));
+    }
+
+    // The window has moved on to another site by the time the capture is
+    // finished: that page gets nothing, the picture stays on the clipboard.
+    void captureIsNotPastedIntoAnotherSite()
+    {
+        TestEnvironment profile;
+        E2eSession session(profile.root());
+        QVERIFY2(startWithBridge(session), "the page never got the client's objects");
+        const QString otherSite = QStringLiteral("http://localhost:%1").arg(session.servicePort());
+
+        QVERIFY(actionOk(session, {{"action", "click"}, {"selector", "#screenshot-button"}}));
+        QVERIFY2(session.waitForWindowTitle(QLatin1String(CaptureTitle), 10000), "no capture window appeared");
+
+        // Behind the capture, the same notes page of another origin takes
+        // the window's place, with its caret in the notes.
+        session.resetEvents();
+        session.post(QStringLiteral("/__test/queue-action"),
+                     QJsonDocument(QJsonObject{{"action", "windowOpen"},
+                                               {"url", QString(otherSite + QLatin1String("/projects"))},
+                                               {"name", "_self"}})
+                         .toJson());
+        QVERIFY(!session
+                     .waitForEvent(QStringLiteral("load"), 60000,
+                                   [&](const QJsonObject &event) {
+                                       return dataOf(event)
+                                           .value(QLatin1String("url"))
+                                           .toString()
+                                           .startsWith(otherSite + QLatin1String("/projects"));
+                                   })
+                     .isEmpty());
+        QVERIFY(actionOk(session, {{"action", "click"}, {"selector", "#paste-area"}}));
+
+        const QRect selection = selectionOnScreen();
+        QApplication::clipboard()->clear();
+        session.resetEvents();
+        QVERIFY(selectAndFinish(selection));
+        const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->image().size(), selection.size() * int(ratio), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.clientWindowTitles().contains(QLatin1String(CaptureTitle)), 5000);
+
+        // The page answers an action queued after the capture ended; a paste
+        // would have been recorded before that answer.
+        session.post(QStringLiteral("/__test/queue-action"),
+                     QJsonDocument(QJsonObject{{"action", "click"}, {"selector", "#paste-result"}}).toJson());
+        QVERIFY(!session.waitForEvent(QStringLiteral("actionDone"), 20000).isEmpty());
+        for (const QJsonValue &event : session.events())
+            QVERIFY2(event.toObject().value(QLatin1String("type")).toString() != QLatin1String("pastedImage"),
+                     "the capture was pasted into another site's page");
     }
 };
 

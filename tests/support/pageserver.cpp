@@ -1,7 +1,30 @@
 #include "pageserver.h"
 
+#include <QFile>
+#include <QSocketNotifier>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QUrl>
+
+#include <sys/socket.h>
+
+namespace
+{
+
+constexpr char CertificateFile[] = KH_SOURCE_DIR "/tests/support/data/loopback-tls.crt";
+constexpr char KeyFile[] = KH_SOURCE_DIR "/tests/support/data/loopback-tls.key";
+// The first byte of every TLS connection: a handshake record.
+constexpr char TlsHandshakeRecord = 0x16;
+
+QByteArray readFile(const char *path)
+{
+    QFile file{QLatin1String(path)};
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
 
 PageServer::PageServer(QObject *parent) : QTcpServer(parent)
 {
@@ -21,6 +44,54 @@ bool PageServer::start()
 QString PageServer::baseUrl() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(serverPort());
+}
+
+bool PageServer::enableTls()
+{
+    m_tls = QSslSocket::supportsSsl() && !QSslCertificate(readFile(CertificateFile)).isNull() &&
+            !QSslKey(readFile(KeyFile), QSsl::Rsa).isNull();
+    return m_tls;
+}
+
+QString PageServer::secureBaseUrl() const
+{
+    return QStringLiteral("https://127.0.0.1:%1").arg(serverPort());
+}
+
+void PageServer::incomingConnection(qintptr descriptor)
+{
+    if (!m_tls) {
+        QTcpServer::incomingConnection(descriptor);
+        return;
+    }
+    // The protocol is known from the first byte, read without taking it off
+    // the connection, so the socket that takes over still sees all of it.
+    auto *notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier, descriptor] {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        acceptSniffed(descriptor);
+    });
+}
+
+void PageServer::acceptSniffed(qintptr descriptor)
+{
+    char first = 0;
+    const bool tls = ::recv(int(descriptor), &first, 1, MSG_PEEK) == 1 && first == TlsHandshakeRecord;
+    QTcpSocket *socket = nullptr;
+    if (tls) {
+        auto *secure = new QSslSocket(this);
+        secure->setSocketDescriptor(descriptor);
+        secure->setLocalCertificate(QSslCertificate(readFile(CertificateFile)));
+        secure->setPrivateKey(QSslKey(readFile(KeyFile), QSsl::Rsa));
+        secure->startServerEncryption();
+        socket = secure;
+    } else {
+        socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(descriptor);
+    }
+    addPendingConnection(socket);
+    emit newConnection();
 }
 
 void PageServer::setPage(const QString &path, const QByteArray &body, const QByteArray &type)

@@ -16,6 +16,12 @@ public:
 
     bool start();
     QString baseUrl() const; // http://127.0.0.1:<port>
+    // Also speaks TLS on the same port, with the test certificate for
+    // 127.0.0.1 in tests/support/data (self-signed: a page has to accept it).
+    // So https://127.0.0.1:<port> and http://127.0.0.1:<port> are one server
+    // to anything that leaves the scheme out. False when TLS is unavailable.
+    bool enableTls();
+    QString secureBaseUrl() const; // https://127.0.0.1:<port>
     void setPage(const QString &path, const QByteArray &body, const QByteArray &type = "text/html; charset=utf-8");
     // Answers paths without a page of their own, given the whole request
     // target (path and query); unset, they get 404.
@@ -23,8 +29,12 @@ public:
     QStringList requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
 
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
 private:
     void answer(QTcpSocket *socket);
+    void acceptSniffed(qintptr descriptor);
 
     struct Page {
         QByteArray type;
@@ -33,4 +43,5 @@ private:
     QHash<QString, Page> m_pages;
     std::function<QByteArray(const QString &target)> m_fallback;
     QStringList m_requests;
+    bool m_tls = false;
 };
