@@ -112,7 +112,7 @@ private slots:
         QFETCH(QString, page);
         QFETCH(QString, frame);
         QFETCH(bool, pasted);
-        const auto base = [this](const QString &which) {
+        const auto base = [this](const QString &which) -> QString {
             return (which == QLatin1String("service") ? m_service : m_other).baseUrl() + QLatin1String("/notes");
         };
         QUrl url(base(page));
