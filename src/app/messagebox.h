@@ -29,16 +29,12 @@ public:
     // For tests in this process: the next boxes, of any stakes, return these
     // answers, in order, without showing anything.
     static void queueAnswer(QMessageBox::StandardButton answer);
-    // For the client the end-to-end tests drive (kestrelhub-testhooks): the
-    // next ordinary boxes return these answers, in order; trust decisions are
-    // still shown and leave the queue as it is.
+    // For the client the end-to-end tests drive (kestrelhub-testhooks, see
+    // testhooks.h): the next ordinary boxes return these answers, in order;
+    // trust decisions are still shown and leave the queue as it is.
     static void queueOrdinaryAnswer(QMessageBox::StandardButton answer);
     // For tests: the boxes shown since the last clearShownBoxes(), each as
     // "title|text". Nothing is remembered before a test first clears the list.
     static QStringList shownBoxes();
     static void clearShownBoxes();
-    // The variable kestrelhub-testhooks reads its ordinary answers from:
-    // button names, comma-separated, used in order ("Ok,Cancel"). The
-    // product binary never reads it.
-    static constexpr char AnswersVariable[] = "KESTRELHUB_TEST_ANSWERS";
 };

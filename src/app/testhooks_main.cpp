@@ -1,5 +1,6 @@
 #include "app/messagebox.h"
 #include "app/startup.h"
+#include "app/testhooks.h"
 
 #include <QMetaEnum>
 
@@ -13,7 +14,7 @@ void queueAnswersFromEnvironment()
 {
     const QMetaObject &meta = QMessageBox::staticMetaObject;
     const QMetaEnum buttons = meta.enumerator(meta.indexOfEnumerator("StandardButtons"));
-    const QString names = qEnvironmentVariable(MessageBox::AnswersVariable);
+    const QString names = qEnvironmentVariable(TestHooks::AnswersVariable);
     for (const QString &name : names.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         bool known = false;
         const int value = buttons.keyToValue(name.trimmed().toLatin1().constData(), &known);

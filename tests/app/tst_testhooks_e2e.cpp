@@ -1,4 +1,4 @@
-#include "app/messagebox.h"
+#include "app/testhooks.h"
 #include "e2esession.h"
 #include "testenvironment.h"
 
@@ -89,12 +89,12 @@ private slots:
     {
         const QByteArray product = fileContent(QStringLiteral(KH_CLIENT_BINARY));
         QVERIFY(!product.isEmpty());
-        QVERIFY(!product.contains(MessageBox::AnswersVariable));
+        QVERIFY(!product.contains(TestHooks::AnswersVariable));
         const QString testClient = E2eSession::testHooksClientBinary();
         if (testClient.isEmpty())
             QSKIP("Built without KH_TEST_HOOKS: no test client to compare with");
         // The same check finds the hook where it is.
-        QVERIFY(fileContent(testClient).contains(MessageBox::AnswersVariable));
+        QVERIFY(fileContent(testClient).contains(TestHooks::AnswersVariable));
     }
 
     void theCertificateQuestionIsAlwaysAsked_data()
@@ -114,7 +114,7 @@ private slots:
         if (testClient && !session.useTestHooksClient())
             QSKIP("Built without KH_TEST_HOOKS");
         session.setClientVariable(QStringLiteral("KESTRELHUB_SERVICE_URL"), service.url());
-        session.setClientVariable(QLatin1String(MessageBox::AnswersVariable), QStringLiteral("Yes,Yes,Ok,Ok"));
+        session.setClientVariable(QLatin1String(TestHooks::AnswersVariable), QStringLiteral("Yes,Yes,Ok,Ok"));
         QVERIFY(session.startClient());
         QVERIFY(session.waitForWindowTitle(QLatin1String(CertificateQuestionTitle), QuestionTimeoutMs));
         QVERIFY(!service.requested);

@@ -43,7 +43,7 @@ public:
     // The client binary the next starts use (the build's by default).
     void setClientBinary(const QString &path) { m_binary = path; }
     // The next starts use kestrelhub-testhooks, which answers ordinary
-    // message boxes from MessageBox::AnswersVariable. False when this build
+    // message boxes from TestHooks::AnswersVariable. False when this build
     // has no such client (configured without KH_TEST_HOOKS).
     bool useTestHooksClient();
     // kestrelhub-testhooks of this build, or empty.
