@@ -1,5 +1,8 @@
 #include "updates.h"
 
+#include "update/installermessage.h"
+
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -7,11 +10,14 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -114,6 +120,18 @@ UpdateRoutes::Offer UpdateRoutes::offer() const
     return m_offer;
 }
 
+std::string UpdateRoutes::installerSignature(const Offer &offer, const std::string &installer) const
+{
+    if (offer.signature == "bytes-only")
+        return signatureOf(installer); // as builds before the version was signed too
+    // A bad signature signs other bytes than the ones served; another
+    // version's is a genuine older installer offered as this one.
+    const std::string bytes = offer.signature == "bad" ? installer + "tampered" : installer;
+    const std::string version = offer.signature == "other-version" ? "1.12" : offer.version;
+    const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256);
+    return signatureOf(installerSignedMessage(QString::fromStdString(version), digest).toStdString());
+}
+
 std::string UpdateRoutes::installerScript(const std::string &version) const
 {
     return "#!/bin/sh\n"
@@ -124,7 +142,7 @@ std::string UpdateRoutes::installerScript(const std::string &version) const
            " >> \"$HOME/kestrelhub-installer-runs.log\"\n";
 }
 
-std::string UpdateRoutes::signatureOf(const std::string &data) const
+std::string UpdateRoutes::signatureOf(const std::string &message) const
 {
     if (m_signingKeyPem.empty())
         return {};
@@ -138,7 +156,7 @@ std::string UpdateRoutes::signatureOf(const std::string &data) const
     std::string signature(64, '\0');
     std::size_t length = signature.size();
     if (EVP_DigestSign(context.get(), reinterpret_cast<unsigned char *>(&signature[0]), &length,
-                       reinterpret_cast<const unsigned char *>(data.data()), data.size()) != 1)
+                       reinterpret_cast<const unsigned char *>(message.data()), message.size()) != 1)
         return {};
     signature.resize(length);
     return signature;
@@ -215,15 +233,39 @@ void UpdateRoutes::install(httplib::Server &server)
         const bool wantsSignature = endsWith(name, SignatureSuffix);
         if (wantsSignature)
             name.resize(name.size() - std::strlen(SignatureSuffix));
-        const std::string script = installerScript(current.version);
+        // Signed, but no program: nothing can run it.
+        const std::string script = current.installer == "not-runnable" ? "Kestrelhub stand-in installer notes\n"
+                                                                       : installerScript(current.version);
         if (wantsSignature) {
             if (current.signature == "missing") {
                 response.status = 404;
                 return;
             }
-            // A bad signature signs other bytes than the ones served.
-            const std::string signature = signatureOf(current.signature == "bad" ? script + "tampered" : script);
-            response.set_content(signature, "application/octet-stream");
+            response.set_content(installerSignature(current, script), "application/octet-stream");
+            return;
+        }
+        if (current.installer == "oversized") {
+            // Announces more than any installer may be and keeps sending.
+            constexpr std::size_t announced = std::size_t(2) * 1024 * 1024 * 1024;
+            response.set_content_provider(announced, "application/octet-stream",
+                                          [](std::size_t, std::size_t length, httplib::DataSink &sink) {
+                                              static const std::string filler(64 * 1024, '#');
+                                              return sink.write(filler.data(), std::min(length, filler.size()));
+                                          });
+            return;
+        }
+        if (current.installer == "stalled") {
+            // Sends half, then nothing more while the connection stays open
+            // (until the client gives up or the service stops).
+            response.set_content_provider(script.size(), "application/octet-stream",
+                                          [script](std::size_t offset, std::size_t, httplib::DataSink &sink) {
+                                              if (offset == 0)
+                                                  return sink.write(script.data(), script.size() / 2);
+                                              if (!sink.is_writable())
+                                                  return false;
+                                              std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                              return true;
+                                          });
             return;
         }
         if (current.installer == "truncated") {

@@ -25,15 +25,16 @@ public:
         std::string openUrl;
         std::string feed = "normal";      // normal, redirect, huge
         std::string appcast = "normal";   // normal, redirect, other-platform, broken, empty, deep, huge
-        std::string installer = "normal"; // normal, truncated
-        std::string signature = "good";   // good, bad, missing
+        std::string installer = "normal"; // normal, truncated, stalled, oversized, not-runnable
+        std::string signature = "good";   // good, bad, missing, bytes-only, other-version
         std::string notes = "Faster start\\nFewer crashes";
     };
 
 private:
     Offer offer() const;
     std::string installerScript(const std::string &version) const;
-    std::string signatureOf(const std::string &data) const;
+    std::string signatureOf(const std::string &message) const;
+    std::string installerSignature(const Offer &offer, const std::string &installer) const;
 
     mutable std::mutex m_mutex;
     Offer m_offer;

@@ -334,6 +334,82 @@ It stays there and is not sent anywhere. It may contain parts of the pages you h
         <source>Click &quot;OK&quot; to begin installing the update</source>
         <translation>点击“确定”开始安装更新</translation>
     </message>
+    <message>
+        <source>the installer is a link</source>
+        <translation>安装程序是一个链接</translation>
+    </message>
+    <message>
+        <source>the installer is not a file of yours that only you can change</source>
+        <translation>安装程序不是只有您能修改的您自己的文件</translation>
+    </message>
+    <message>
+        <source>Kestrelhub Update</source>
+        <translation>Kestrelhub 更新</translation>
+    </message>
+    <message>
+        <source>The update could not be installed: %1.
+
+Installer: %2</source>
+        <translation>无法安装更新：%1。
+
+安装程序：%2</translation>
+    </message>
+    <message>
+        <source>the update folder is not a real folder</source>
+        <translation>更新文件夹不是真正的文件夹</translation>
+    </message>
+    <message>
+        <source>the update folder belongs to another user</source>
+        <translation>更新文件夹属于其他用户</translation>
+    </message>
+    <message>
+        <source>the update folder is open to other users</source>
+        <translation>更新文件夹对其他用户开放</translation>
+    </message>
+    <message>
+        <source>the download folder cannot be made</source>
+        <translation>无法创建下载文件夹</translation>
+    </message>
+    <message>
+        <source>the update folder cannot be made: %1</source>
+        <translation>无法创建更新文件夹：%1</translation>
+    </message>
+    <message>
+        <source>the update folder cannot be opened: %1</source>
+        <translation>无法打开更新文件夹：%1</translation>
+    </message>
+    <message>
+        <source>the update folder is missing</source>
+        <translation>更新文件夹不存在</translation>
+    </message>
+    <message>
+        <source>the update folder cannot be made</source>
+        <translation>无法创建更新文件夹</translation>
+    </message>
+    <message>
+        <source>it is not signed by the maker as version %1</source>
+        <translation>它没有作为 %1 版由开发商签名</translation>
+    </message>
+    <message>
+        <source>%1; it was deleted</source>
+        <translation>%1；已将其删除</translation>
+    </message>
+    <message>
+        <source>it cannot be run: %1</source>
+        <translation>无法运行：%1</translation>
+    </message>
+    <message>
+        <source>it cannot be opened</source>
+        <translation>无法打开</translation>
+    </message>
+    <message>
+        <source>it is not signed by the maker as version %1; it was deleted</source>
+        <translation>它没有作为 %1 版由开发商签名；已将其删除</translation>
+    </message>
+    <message>
+        <source>it cannot be run</source>
+        <translation>无法运行</translation>
+    </message>
 </context>
 <context>
     <name>FileHelper</name>

@@ -8,10 +8,13 @@
 #include "measure.h"
 #include "testenvironment.h"
 #include "update/appcastupdater.h"
+#include "update/installerfile.h"
+#include "update/installermessage.h"
 #include "update/signature.h"
 #include "update/updater.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -70,12 +73,15 @@ double signatureCheckMs()
     size_t length = 32;
     EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char *>(publicKey.data()), &length);
     const QByteArray installer(int(InstallerBytes), 'k');
+    const QString version = QStringLiteral("2.0");
+    const QByteArray message =
+        installerSignedMessage(version, QCryptographicHash::hash(installer, QCryptographicHash::Sha256));
     QByteArray signature(64, '\0');
     size_t signatureLength = 64;
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> sign(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     EVP_DigestSignInit(sign.get(), nullptr, nullptr, nullptr, key);
     EVP_DigestSign(sign.get(), reinterpret_cast<unsigned char *>(signature.data()), &signatureLength,
-                   reinterpret_cast<const unsigned char *>(installer.constData()), size_t(installer.size()));
+                   reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()));
     EVP_PKEY_free(key);
     QFile file(dir.filePath(QStringLiteral("kestrelhub2.0.run")));
     QFile signatureFile(file.fileName() + QLatin1String(".sig"));
@@ -88,7 +94,9 @@ double signatureCheckMs()
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer timer;
         timer.start();
-        if (!verifyFileSignature(file.fileName(), signatureFile.fileName(), publicKey))
+        // As the client does it: the digest through one open descriptor, then the signature.
+        InstallerFile opened(file.fileName());
+        if (!verifyInstallerSignature(publicKey, version, opened.sha256(), signature))
             return -1;
         times.append(timer.nsecsElapsed() / 1e6);
     }

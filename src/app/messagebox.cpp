@@ -1,28 +1,18 @@
 #include "app/messagebox.h"
 
-#include <QMetaEnum>
 #include <QQueue>
 
 namespace {
 
-QQueue<QMessageBox::StandardButton> answersFromEnvironment()
+QQueue<QMessageBox::StandardButton> &queuedAnswers()
 {
-    QQueue<QMessageBox::StandardButton> answers;
-    const QMetaObject &meta = QMessageBox::staticMetaObject;
-    const QMetaEnum buttons = meta.enumerator(meta.indexOfEnumerator("StandardButtons"));
-    const QString names = qEnvironmentVariable(MessageBox::AnswersVariable);
-    for (const QString &name : names.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bool known = false;
-        const int value = buttons.keyToValue(name.trimmed().toLatin1().constData(), &known);
-        if (known)
-            answers.enqueue(QMessageBox::StandardButton(value));
-    }
+    static QQueue<QMessageBox::StandardButton> answers;
     return answers;
 }
 
-QQueue<QMessageBox::StandardButton> &queuedAnswers()
+QQueue<QMessageBox::StandardButton> &queuedOrdinaryAnswers()
 {
-    static QQueue<QMessageBox::StandardButton> answers = answersFromEnvironment();
+    static QQueue<QMessageBox::StandardButton> answers;
     return answers;
 }
 
@@ -40,13 +30,34 @@ bool &recordingShownBoxes()
     return recording;
 }
 
-QMessageBox::StandardButton ask(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text,
-                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+void record(const QString &box)
 {
     if (recordingShownBoxes())
-        shownList().append(title + QLatin1Char('|') + text);
-    if (!queuedAnswers().isEmpty())
-        return queuedAnswers().dequeue();
+        shownList().append(box);
+}
+
+// The answer queued for a box of these stakes, if any.
+bool takeQueuedAnswer(MessageBox::Stakes stakes, QMessageBox::StandardButton *answer)
+{
+    if (!queuedAnswers().isEmpty()) {
+        *answer = queuedAnswers().dequeue();
+        return true;
+    }
+    if (stakes == MessageBox::Ordinary && !queuedOrdinaryAnswers().isEmpty()) {
+        *answer = queuedOrdinaryAnswers().dequeue();
+        return true;
+    }
+    return false;
+}
+
+QMessageBox::StandardButton ask(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text,
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                                MessageBox::Stakes stakes)
+{
+    record(title + QLatin1Char('|') + text);
+    QMessageBox::StandardButton answer;
+    if (takeQueuedAnswer(stakes, &answer))
+        return answer;
     QMessageBox box(icon, title, text, buttons, parent);
     box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
@@ -56,38 +67,44 @@ QMessageBox::StandardButton ask(QMessageBox::Icon icon, QWidget *parent, const Q
 
 QMessageBox::StandardButton MessageBox::question(QWidget *parent, const QString &title, const QString &text,
                                                  QMessageBox::StandardButtons buttons,
-                                                 QMessageBox::StandardButton defaultButton)
+                                                 QMessageBox::StandardButton defaultButton, Stakes stakes)
 {
-    return ask(QMessageBox::Question, parent, title, text, buttons, defaultButton);
+    return ask(QMessageBox::Question, parent, title, text, buttons, defaultButton, stakes);
 }
 
 QMessageBox::StandardButton MessageBox::information(QWidget *parent, const QString &title, const QString &text,
                                                     QMessageBox::StandardButtons buttons)
 {
-    return ask(QMessageBox::Information, parent, title, text, buttons, QMessageBox::NoButton);
+    return ask(QMessageBox::Information, parent, title, text, buttons, QMessageBox::NoButton, Ordinary);
 }
 
 QMessageBox::StandardButton MessageBox::warning(QWidget *parent, const QString &title, const QString &text,
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton)
 {
-    return ask(QMessageBox::Warning, parent, title, text, buttons, defaultButton);
+    return ask(QMessageBox::Warning, parent, title, text, buttons, defaultButton, Ordinary);
 }
 
-QMessageBox::StandardButton MessageBox::exec(QMessageBox &box)
+QMessageBox::StandardButton MessageBox::exec(QMessageBox &box, Stakes stakes)
 {
-    QString record = box.windowTitle() + QLatin1Char('|') + box.text();
+    QString shown = box.windowTitle() + QLatin1Char('|') + box.text();
     if (!box.informativeText().isEmpty())
-        record += QLatin1Char('|') + box.informativeText();
-    shownList().append(record);
-    if (!queuedAnswers().isEmpty())
-        return queuedAnswers().dequeue();
+        shown += QLatin1Char('|') + box.informativeText();
+    record(shown);
+    QMessageBox::StandardButton answer;
+    if (takeQueuedAnswer(stakes, &answer))
+        return answer;
     return QMessageBox::StandardButton(box.exec());
 }
 
 void MessageBox::queueAnswer(QMessageBox::StandardButton answer)
 {
     queuedAnswers().enqueue(answer);
+}
+
+void MessageBox::queueOrdinaryAnswer(QMessageBox::StandardButton answer)
+{
+    queuedOrdinaryAnswers().enqueue(answer);
 }
 
 QStringList MessageBox::shownBoxes()

@@ -7,10 +7,15 @@
 class MessageBox
 {
 public:
-    static QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text,
-                                                QMessageBox::StandardButtons buttons = QMessageBox::Yes |
-                                                                                       QMessageBox::No,
-                                                QMessageBox::StandardButton defaultButton = QMessageBox::No);
+    // What a box decides. A trust decision lets a site in despite its
+    // certificate, grants a device, or runs downloaded code: only the user
+    // makes it, never an answer queued from outside the process.
+    enum Stakes { Ordinary, TrustDecision };
+
+    static QMessageBox::StandardButton
+    question(QWidget *parent, const QString &title, const QString &text,
+             QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+             QMessageBox::StandardButton defaultButton = QMessageBox::No, Stakes stakes = Ordinary);
     static QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
                                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok);
     static QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text,
@@ -19,16 +24,17 @@ public:
 
     // A box the caller built (own button texts, informative text); answered
     // from the queue like the others. Recorded as "title|text|informative".
-    static QMessageBox::StandardButton exec(QMessageBox &box);
+    static QMessageBox::StandardButton exec(QMessageBox &box, Stakes stakes = Ordinary);
 
-    // For tests: the next boxes return these answers, in order, without
-    // showing anything.
+    // For tests in this process: the next boxes, of any stakes, return these
+    // answers, in order, without showing anything.
     static void queueAnswer(QMessageBox::StandardButton answer);
+    // For the client the end-to-end tests drive (kestrelhub-testhooks, see
+    // testhooks.h): the next ordinary boxes return these answers, in order;
+    // trust decisions are still shown and leave the queue as it is.
+    static void queueOrdinaryAnswer(QMessageBox::StandardButton answer);
     // For tests: the boxes shown since the last clearShownBoxes(), each as
     // "title|text". Nothing is remembered before a test first clears the list.
     static QStringList shownBoxes();
     static void clearShownBoxes();
-    // End-to-end tests answer the real client's boxes through this variable:
-    // button names, comma-separated, used in order ("Ok,Cancel").
-    static constexpr char AnswersVariable[] = "KESTRELHUB_TEST_ANSWERS";
 };

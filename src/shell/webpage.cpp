@@ -82,7 +82,8 @@ void WebPage::webFeaturePermissionRequested(const QUrl &origin, QWebEnginePage::
         const QString text = tr("%1 wants to use your camera or microphone. Allow it?")
                                  .arg(origin.toDisplayString(QUrl::RemoveUserInfo).toHtmlEscaped());
         granted = MessageBox::question(view() ? view()->window() : nullptr, tr("Permission Request"), text,
-                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+                                       MessageBox::TrustDecision) == QMessageBox::Yes;
     }
     setFeaturePermission(origin, feature,
                          granted ? QWebEnginePage::PermissionGrantedByUser : QWebEnginePage::PermissionDeniedByUser);
@@ -172,7 +173,8 @@ bool WebPage::certificateError(const QWebEngineCertificateError &error)
     const QString text = tr("The certificate of %1 is not trusted: %2\nDo you want to continue anyway?")
                              .arg(error.url().host(), error.errorDescription());
     return MessageBox::question(view() ? view()->window() : nullptr, tr("Certificate Error"), text,
-                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+                                MessageBox::TrustDecision) == QMessageBox::Yes;
 }
 
 bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)

@@ -2,6 +2,7 @@
 
 #include "settings/settings.h"
 #include "update/installquestion.h"
+#include "update/privatefolder.h"
 #include "update/updatefeed.h"
 #include "update/updateplatform.h"
 #include "update/signature.h"
@@ -25,14 +26,6 @@ QString downloadCountKey()
     return QLatin1String(Keys::MaxDownloadCountPrefix.key) + QCoreApplication::applicationVersion();
 }
 
-QNetworkRequest plainRequest(const QUrl &url)
-{
-    QNetworkRequest request(url);
-    // Every hop is checked by us before it is fetched.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    return request;
-}
-
 } // namespace
 
 Downloader::Downloader(QObject *parent)
@@ -51,6 +44,15 @@ QString Downloader::downloadFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QDir::separator() +
            QLatin1String(UpdateFolderName) + QDir::separator();
+}
+
+QNetworkRequest Downloader::request(const QUrl &url) const
+{
+    QNetworkRequest request(url);
+    // Every hop is checked by us before it is fetched.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(m_stallTimeoutMs);
+    return request;
 }
 
 void Downloader::setUrlId(const QString &url)
@@ -107,15 +109,18 @@ void Downloader::fetch(const QUrl &url)
         m_reply->disconnect(this);
         m_reply->abort();
         m_reply->deleteLater();
+        m_reply = nullptr;
     }
     m_finished = false;
     m_total = 0;
-    m_reply = m_manager->get(plainRequest(url));
-
-    m_downloadDir.mkpath(QStringLiteral("."));
-    QFile::remove(finalPath());
-    QFile::remove(partPath());
-    QFile::remove(UpdatePlatform::signaturePath(finalPath()));
+    QString why;
+    if (!ensurePrivateFolder(m_downloadDir.path(), &why)) {
+        qWarning("Update download refused: %s", qPrintable(why));
+        emit downloadFailed(m_urlId);
+        return;
+    }
+    removeFiles();
+    m_reply = m_manager->get(request(url));
 
     QNetworkReply *reply = m_reply;
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
@@ -157,6 +162,15 @@ void Downloader::saveFile(qlonglong received, qlonglong total)
         followRedirect(m_reply->url(), target);
         return;
     }
+    if (total > MaxInstallerBytes || received > total) {
+        fail("the installer is larger than any installer may be");
+        return;
+    }
+    if (!isPrivateFolder(m_downloadDir.path())) {
+        fail("the update folder is no longer a private folder");
+        return;
+    }
+
     const QByteArray data = m_reply->readAll();
     QFile part(partPath());
     if (!part.open(QIODevice::WriteOnly | QIODevice::Append) || part.write(data) != data.size() || !part.flush()) {
@@ -191,6 +205,10 @@ void Downloader::onReplyFinished(QNetworkReply *reply)
     }
     m_reply->deleteLater();
     m_reply = nullptr;
+    if (!isPrivateFolder(m_downloadDir.path())) {
+        fail("the update folder is no longer a private folder");
+        return;
+    }
     QFile::remove(finalPath());
     if (!QFile::rename(partPath(), finalPath())) {
         fail("the installer could not be renamed");
@@ -209,7 +227,7 @@ void Downloader::fetchSignature(const QUrl &url, int redirectsLeft)
         fail("the installer's signature is not at a secure address");
         return;
     }
-    m_signatureReply = m_manager->get(plainRequest(url));
+    m_signatureReply = m_manager->get(request(url));
     QNetworkReply *reply = m_signatureReply;
     connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
         if (received > MaxSignatureFileSize)
@@ -240,8 +258,8 @@ void Downloader::onSignatureFinished(QNetworkReply *reply, int redirectsLeft)
     }
     QFile file(UpdatePlatform::signaturePath(finalPath()));
     const QByteArray signature = reply->read(MaxSignatureFileSize + 1);
-    if (signature.size() > MaxSignatureFileSize || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(signature) != signature.size()) {
+    if (signature.size() > MaxSignatureFileSize || !isPrivateFolder(m_downloadDir.path()) ||
+        !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(signature) != signature.size()) {
         fail("the installer's signature could not be stored");
         return;
     }
@@ -251,7 +269,7 @@ void Downloader::onSignatureFinished(QNetworkReply *reply, int redirectsLeft)
 
 void Downloader::completeDownload()
 {
-    if (!UpdatePlatform::isTrusted(finalPath())) {
+    if (!UpdatePlatform::isTrusted(finalPath(), m_version)) {
         fail("the installer failed its signature check");
         return;
     }
@@ -272,22 +290,33 @@ void Downloader::fail(const char *why)
         m_reply = nullptr;
     }
     m_finished = false;
+    removeFiles();
+    emit downloadFailed(m_urlId);
+}
+
+void Downloader::removeFiles()
+{
+    // Never through a folder that is not ours: its names may lead elsewhere.
+    if (!isPrivateFolder(m_downloadDir.path()))
+        return;
     QFile::remove(partPath());
     QFile::remove(finalPath());
     QFile::remove(UpdatePlatform::signaturePath(finalPath()));
-    emit downloadFailed(m_urlId);
 }
 
 void Downloader::installUpdate()
 {
     if (m_customInstall)
         return;
-    if (askToInstallUpdate(true) && !m_customInstall && !m_fileName.isEmpty())
-        UpdatePlatform::startInstaller(finalPath());
+    if (!askToInstallUpdate(true) || m_customInstall || m_fileName.isEmpty())
+        return;
+    QString why;
+    if (!UpdatePlatform::startInstaller(finalPath(), m_version, &why))
+        reportInstallerNotStarted(finalPath(), why);
 }
 
 void Downloader::openDownload()
 {
     if (!m_fileName.isEmpty())
-        UpdatePlatform::startInstaller(finalPath());
+        UpdatePlatform::startInstaller(finalPath(), m_version);
 }

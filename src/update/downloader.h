@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QNetworkRequest>
 #include <QFile>
 #include <QObject>
 #include <QPointer>
@@ -23,6 +24,15 @@ public:
     static QString downloadFolder();
     // At most this many downloads start per client version, over all runs.
     static constexpr int MaxDownloadStarts = 5;
+    // No installer is larger; a download that announces or sends more stops
+    // and is deleted. (The feed announces no size.)
+    static constexpr qint64 MaxInstallerBytes = qint64(512) * 1024 * 1024;
+    // A download that receives nothing for this long stops and is deleted.
+    static constexpr int DefaultStallTimeoutMs = 60 * 1000;
+
+    // The version the feed offers: the installer's signature must name it.
+    void setVersion(const QString &version) { m_version = version; }
+    void setStallTimeout(int milliseconds) { m_stallTimeoutMs = milliseconds; }
 
     QString fileName() const { return m_fileName; }
 
@@ -51,6 +61,7 @@ private:
     void onSignatureFinished(QNetworkReply *reply, int redirectsLeft);
     void completeDownload();
     void fail(const char *why);
+    void removeFiles();
     QString partPath() const;
     QString finalPath() const;
 
@@ -59,8 +70,12 @@ private:
     qint64 m_startTime = 0;
     QPointer<QNetworkReply> m_reply;
     QPointer<QNetworkReply> m_signatureReply;
+    QNetworkRequest request(const QUrl &url) const;
+
     QNetworkAccessManager *m_manager;
     QDir m_downloadDir;
+    QString m_version;
+    int m_stallTimeoutMs = DefaultStallTimeoutMs;
     bool m_customInstall = false;
     QUrl m_installerUrl; // the address the feed named; its signature sits beside it
     qint64 m_total = 0;

@@ -3,6 +3,7 @@
 #include "settings/settings.h"
 #include "update/downloader.h"
 #include "update/installquestion.h"
+#include "update/privatefolder.h"
 #include "update/updatefeed.h"
 #include "update/updateplatform.h"
 #include "update/updater.h"
@@ -48,7 +49,8 @@ Updater *FeedUpdater::getUpdater(const QString &url)
 QString readyInstallerPath(const QString &folder, const QString &appVersion)
 {
     const QDir dir(folder);
-    if (!dir.exists())
+    // A folder others could change may hold anything under a known name.
+    if (!dir.exists() || !isPrivateFolder(folder))
         return QString();
     // Stored as a 64-bit count; read it as one so large installers still match.
     const qint64 size = readSetting(Keys::LastVersionSize).toLongLong();
@@ -72,15 +74,29 @@ QString FeedUpdater::readyInstallerPath() const
     return ::readyInstallerPath(Downloader::downloadFolder(), QCoreApplication::applicationVersion());
 }
 
+namespace
+{
+
+// The version a ready installer was judged newer by: the one its name gives.
+QString versionOfReadyInstaller(const QString &path)
+{
+    return installerVersion(QFileInfo(path).fileName(), UpdatePlatform::installerSuffix());
+}
+
+} // namespace
+
 void FeedUpdater::installSilently(const QString &path)
 {
-    UpdatePlatform::startInstaller(path);
+    UpdatePlatform::startInstaller(path, versionOfReadyInstaller(path));
 }
 
 void FeedUpdater::askAndInstall(const QString &path)
 {
-    if (askToInstallUpdate(false))
-        UpdatePlatform::startInstaller(path);
+    if (!askToInstallUpdate(false))
+        return;
+    QString why;
+    if (!UpdatePlatform::startInstaller(path, versionOfReadyInstaller(path), &why))
+        reportInstallerNotStarted(path, why);
 }
 
 void FeedUpdater::checkForUpdates(const QString &url)

@@ -3,6 +3,7 @@
 #include "app/messagebox.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 bool askToInstallUpdate(bool closeOnQuit)
 {
@@ -20,5 +21,13 @@ bool askToInstallUpdate(bool closeOnQuit)
         QCoreApplication::translate("Downloader", "Kestrelhub Downloaded Completed Whether to install the update?") +
         QLatin1String("</h3>"));
     box.setInformativeText(QCoreApplication::translate("Downloader", "Click \"OK\" to begin installing the update"));
-    return MessageBox::exec(box) == QMessageBox::Ok;
+    return MessageBox::exec(box, MessageBox::TrustDecision) == QMessageBox::Ok;
+}
+
+void reportInstallerNotStarted(const QString &path, const QString &reason)
+{
+    MessageBox::warning(nullptr, QCoreApplication::translate("Downloader", "Kestrelhub Update"),
+                        QCoreApplication::translate("Downloader", "The update could not be installed: %1.\n\n"
+                                                                  "Installer: %2")
+                            .arg(reason, QDir::toNativeSeparators(path)));
 }

@@ -1,8 +1,7 @@
 #include "update/signature.h"
 
+#include "update/installermessage.h"
 #include "update/updatekey.h"
-
-#include <QFile>
 
 #include <openssl/evp.h>
 
@@ -14,18 +13,19 @@ namespace
 constexpr int Ed25519KeySize = 32;
 constexpr int Ed25519SignatureSize = 64;
 
+} // namespace
+
 QByteArray decodeSignature(const QByteArray &stored)
 {
     if (stored.size() == Ed25519SignatureSize)
         return stored;
-    return QByteArray::fromBase64(stored.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray decoded = QByteArray::fromBase64(stored.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    return decoded.size() == Ed25519SignatureSize ? decoded : QByteArray();
 }
 
-} // namespace
-
-bool verifyEd25519(const QByteArray &publicKey, const uchar *data, qint64 size, const QByteArray &signature)
+bool verifyEd25519(const QByteArray &publicKey, const QByteArray &message, const QByteArray &signature)
 {
-    if (publicKey.size() != Ed25519KeySize || signature.size() != Ed25519SignatureSize || size < 0)
+    if (publicKey.size() != Ed25519KeySize || signature.size() != Ed25519SignatureSize)
         return false;
     const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
         EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
@@ -35,32 +35,17 @@ bool verifyEd25519(const QByteArray &publicKey, const uchar *data, qint64 size, 
     const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return false;
-    static const unsigned char empty = 0;
     return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-                            size_t(signature.size()), size ? data : &empty, size_t(size)) == 1;
+                            size_t(signature.size()), reinterpret_cast<const unsigned char *>(message.constData()),
+                            size_t(message.size())) == 1;
 }
 
-bool verifyFileSignature(const QString &path, const QString &signaturePath, const QByteArray &publicKey)
+bool verifyInstallerSignature(const QByteArray &publicKey, const QString &version, const QByteArray &sha256,
+                              const QByteArray &storedSignature)
 {
-    QFile signatureFile(signaturePath);
-    if (!signatureFile.open(QIODevice::ReadOnly) || signatureFile.size() > MaxSignatureFileSize)
+    if (version.isEmpty() || storedSignature.size() > MaxSignatureFileSize)
         return false;
-    const QByteArray signature = decodeSignature(signatureFile.readAll());
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // Ed25519 signs the whole message at once; mapping the file keeps even a
-    // large installer out of the heap.
-    const qint64 size = file.size();
-    if (size == 0)
-        return verifyEd25519(publicKey, nullptr, 0, signature);
-    uchar *data = file.map(0, size);
-    if (!data)
-        return false;
-    const bool valid = verifyEd25519(publicKey, data, size, signature);
-    file.unmap(data);
-    return valid;
+    return verifyEd25519(publicKey, installerSignedMessage(version, sha256), decodeSignature(storedSignature));
 }
 
 QByteArray builtInUpdateKey()

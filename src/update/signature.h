@@ -5,17 +5,24 @@
 
 // Detached Ed25519 signatures of update installers.
 
-// Whether `signature` (64 bytes) signs `size` bytes at `data` under the raw
-// 32-byte Ed25519 `publicKey`.
-bool verifyEd25519(const QByteArray &publicKey, const uchar *data, qint64 size, const QByteArray &signature);
+// Whether `signature` (64 bytes) signs `message` under the raw 32-byte
+// Ed25519 `publicKey`.
+bool verifyEd25519(const QByteArray &publicKey, const QByteArray &message, const QByteArray &signature);
 
-// The same for a file on disk and the signature file beside it. A signature
-// file may hold the 64 raw bytes or their base64 text.
-bool verifyFileSignature(const QString &path, const QString &signaturePath, const QByteArray &publicKey);
+// A signature file's content as the 64 signature bytes: the file holds them
+// raw or as base64 text. Empty when it is neither.
+QByteArray decodeSignature(const QByteArray &stored);
+
+// Whether `storedSignature` (a signature file's content) signs the installer
+// whose bytes have this SHA-256 as the installer of `version`. Signatures of
+// the bytes alone, as older builds made them, are refused.
+bool verifyInstallerSignature(const QByteArray &publicKey, const QString &version, const QByteArray &sha256,
+                              const QByteArray &storedSignature);
 
 // Signature files larger than this are not signatures.
 inline constexpr qint64 MaxSignatureFileSize = 1024;
 
-// The maker's public key built into the client (raw 32 bytes; empty when the
-// build was given none, in which case no installer is ever trusted).
+// The public key built into the client (raw 32 bytes): the maker's, given as
+// KH_UPDATE_PUBLIC_KEY, or else the throw-away key that a build without it
+// made for its tests. scripts/package refuses to package the latter.
 QByteArray builtInUpdateKey();

@@ -25,11 +25,14 @@ QUrl signatureUrl(const QUrl &installerUrl);
 // The file a downloaded detached signature is kept in, beside the installer.
 QString signaturePath(const QString &installerPath);
 
-// Whether the installer carries the maker's signature.
-bool isTrusted(const QString &installerPath);
+// Whether the installer carries the maker's signature as the installer of
+// `version`.
+bool isTrusted(const QString &installerPath, const QString &version);
 
-// Checks the installer and starts it, detached, with the single argument
-// "/silent". An installer that fails the check is deleted, never started.
-bool startInstaller(const QString &installerPath);
+// Checks the installer as the installer of `version` and starts that same
+// file, detached, with the single argument "/silent". An installer that
+// fails the check is deleted, never started. False, with the reason for the
+// user in `why`, when it did not start.
+bool startInstaller(const QString &installerPath, const QString &version, QString *why = nullptr);
 
 } // namespace UpdatePlatform

@@ -1,16 +1,55 @@
 #include "update/updateplatform.h"
 
+#include "update/installerfile.h"
+#include "update/privatefolder.h"
 #include "update/signature.h"
 
+#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
+#include <QFileInfo>
 
 namespace UpdatePlatform
 {
 
 namespace
 {
+
 constexpr char SilentArgument[] = "/silent";
+
+QByteArray storedSignature(const QString &installerPath)
+{
+    QFile file(signaturePath(installerPath));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.read(MaxSignatureFileSize + 1);
+}
+
+// Opens the installer in its private folder and checks its signature through
+// the open descriptor. False, with the reason, when it may not run;
+// `notSigned` tells that it was read and is not the maker's.
+bool openTrusted(InstallerFile &file, const QString &installerPath, const QString &version, QString *why,
+                 bool *notSigned = nullptr)
+{
+    if (!isPrivateFolder(QFileInfo(installerPath).absolutePath(), why))
+        return false;
+    if (!file.isOpen()) {
+        *why = file.errorString();
+        return false;
+    }
+    const QByteArray digest = file.sha256();
+    if (digest.isEmpty()) {
+        *why = file.errorString();
+        return false;
+    }
+    if (!verifyInstallerSignature(builtInUpdateKey(), version, digest, storedSignature(installerPath))) {
+        if (notSigned)
+            *notSigned = true;
+        *why = QCoreApplication::translate("Downloader", "it is not signed by the maker as version %1").arg(version);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString feedKey()
@@ -35,22 +74,36 @@ QUrl signatureUrl(const QUrl &installerUrl)
     return url;
 }
 
-bool isTrusted(const QString &installerPath)
+bool isTrusted(const QString &installerPath, const QString &version)
 {
-    return verifyFileSignature(installerPath, signaturePath(installerPath), builtInUpdateKey());
+    InstallerFile file(installerPath);
+    QString why;
+    return openTrusted(file, installerPath, version, &why);
 }
 
-bool startInstaller(const QString &installerPath)
+bool startInstaller(const QString &installerPath, const QString &version, QString *why)
 {
-    if (!isTrusted(installerPath)) {
-        qWarning("Update installer %s failed its signature check and was deleted", qPrintable(installerPath));
-        QFile::remove(installerPath);
-        QFile::remove(signaturePath(installerPath));
-        return false;
+    QString reason;
+    InstallerFile file(installerPath);
+    bool started = false;
+    bool notSigned = false;
+    if (!openTrusted(file, installerPath, version, &reason, &notSigned)) {
+        if (notSigned) {
+            // Opened and read, but not the maker's: never worth keeping.
+            QFile::remove(installerPath);
+            QFile::remove(signaturePath(installerPath));
+            reason = QCoreApplication::translate("Downloader", "%1; it was deleted").arg(reason);
+        }
+    } else if (file.startDetached({QLatin1String(SilentArgument)})) {
+        started = true;
+    } else {
+        reason = QCoreApplication::translate("Downloader", "it cannot be run: %1").arg(file.errorString());
     }
-    // Runnable for its owner only, and started without a shell in between.
-    QFile::setPermissions(installerPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return QProcess::startDetached(installerPath, {QLatin1String(SilentArgument)});
+    if (!started)
+        qWarning("Update installer %s did not start: %s", qPrintable(installerPath), qPrintable(reason));
+    if (why)
+        *why = reason;
+    return started;
 }
 
 } // namespace UpdatePlatform

@@ -1,7 +1,11 @@
 #include "update/updateplatform.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QStringList>
+
+#include <vector>
 
 #include <windows.h>
 #include <softpub.h>
@@ -48,6 +52,37 @@ bool hasValidAuthenticode(const std::wstring &path)
     return publisherMatches;
 }
 
+// The version the installer's own version resource gives, trailing zero
+// parts dropped ("1.14.0.0" reads "1.14"). Authenticode signs the resource
+// with the bytes, so a feed cannot relabel an old installer.
+QString signedVersion(const std::wstring &path)
+{
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    if (size == 0)
+        return QString();
+    std::vector<char> data(size);
+    VS_FIXEDFILEINFO *info = nullptr;
+    UINT length = 0;
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data()) ||
+        !VerQueryValueW(data.data(), L"\\", reinterpret_cast<void **>(&info), &length) || !info)
+        return QString();
+    QStringList parts{
+        QString::number(HIWORD(info->dwProductVersionMS)), QString::number(LOWORD(info->dwProductVersionMS)),
+        QString::number(HIWORD(info->dwProductVersionLS)), QString::number(LOWORD(info->dwProductVersionLS))};
+    while (parts.size() > 1 && parts.last() == QLatin1String("0"))
+        parts.removeLast();
+    return parts.join(QLatin1Char('.'));
+}
+
+QString withoutTrailingZeros(const QString &version)
+{
+    QStringList parts = version.split(QLatin1Char('.'));
+    while (parts.size() > 1 && parts.last() == QLatin1String("0"))
+        parts.removeLast();
+    return parts.join(QLatin1Char('.'));
+}
+
 } // namespace
 
 QString feedKey()
@@ -71,19 +106,37 @@ QUrl signatureUrl(const QUrl &)
     return QUrl();
 }
 
-bool isTrusted(const QString &installerPath)
+bool isTrusted(const QString &installerPath, const QString &version)
 {
-    return hasValidAuthenticode(installerPath.toStdWString());
+    const std::wstring path = installerPath.toStdWString();
+    return hasValidAuthenticode(path) && signedVersion(path) == withoutTrailingZeros(version);
 }
 
-bool startInstaller(const QString &installerPath)
+bool startInstaller(const QString &installerPath, const QString &version, QString *why)
 {
-    if (!isTrusted(installerPath)) {
-        qWarning("Update installer %s failed its signature check and was deleted", qPrintable(installerPath));
-        QFile::remove(installerPath);
+    // Held open without sharing write or delete access from the check until
+    // the start, so the checked file is the one that runs.
+    const HANDLE held = CreateFileW(installerPath.toStdWString().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (held == INVALID_HANDLE_VALUE) {
+        if (why)
+            *why = QCoreApplication::translate("Downloader", "it cannot be opened");
         return false;
     }
-    return QProcess::startDetached(installerPath, {QLatin1String(SilentArgument)});
+    const bool trusted = isTrusted(installerPath, version);
+    const bool started = trusted && QProcess::startDetached(installerPath, {QLatin1String(SilentArgument)});
+    CloseHandle(held);
+    if (!trusted) {
+        qWarning("Update installer %s failed its signature check and was deleted", qPrintable(installerPath));
+        QFile::remove(installerPath);
+        if (why)
+            *why =
+                QCoreApplication::translate("Downloader", "it is not signed by the maker as version %1; it was deleted")
+                    .arg(version);
+    } else if (!started && why) {
+        *why = QCoreApplication::translate("Downloader", "it cannot be run");
+    }
+    return started;
 }
 
 } // namespace UpdatePlatform

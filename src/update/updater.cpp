@@ -103,6 +103,7 @@ void Updater::setUpdateAvailable(bool available)
     } else if (m_downloaderEnabled) {
         m_downloader->setUrlId(m_url);
         m_downloader->setFileName(installerFileName(m_downloadUrl));
+        m_downloader->setVersion(m_latestVersion);
         m_downloader->startDownload(QUrl(m_downloadUrl));
     } else {
         const QUrl download(m_downloadUrl);

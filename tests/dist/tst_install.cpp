@@ -1,3 +1,4 @@
+#include "app/testhooks.h"
 #include "e2esession.h"
 #include "testenvironment.h"
 
@@ -99,6 +100,10 @@ private slots:
         output = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), package, root}, &exitCode);
         QVERIFY2(exitCode == 0, qPrintable(output));
         verifyTree(root + QLatin1String("/usr"));
+        QFile packaged(root + QLatin1String("/usr/bin/kestrelhub"));
+        QVERIFY(packaged.open(QIODevice::ReadOnly));
+        QVERIFY2(!packaged.readAll().contains(TestHooks::AnswersVariable), "the packaged client has test hooks");
+        QVERIFY(!QFileInfo::exists(root + QLatin1String("/usr/bin/kestrelhub-testhooks")));
 
         TestEnvironment profile;
         E2eSession session(profile.root());
@@ -120,6 +125,27 @@ private slots:
         const QByteArray text = entry.readAll();
         QVERIFY2(text.contains("Exec=\"" + root.toUtf8() + "/usr/bin/kestrelhub\"\n"), text.constData());
         session.stopClient();
+    }
+
+    // Without the maker's key a package would trust whatever this build's
+    // throw-away key signed: the script stops before building anything.
+    void packagingNeedsTheMakersKey()
+    {
+        QTemporaryDir work;
+        const QString build = work.filePath(QStringLiteral("package-build"));
+        QProcess script;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("KH_UPDATE_PUBLIC_KEY"));
+        environment.insert(QStringLiteral("KH_PACKAGE_BUILD_DIR"), build);
+        environment.insert(QStringLiteral("KH_BUILD_DIR"), build);
+        script.setProcessEnvironment(environment);
+        script.setProcessChannelMode(QProcess::MergedChannels);
+        script.start(QStringLiteral(KH_SOURCE_DIR "/scripts/package"), QStringList());
+        QVERIFY(script.waitForFinished(600000));
+        const QString output = QString::fromLocal8Bit(script.readAll());
+        QVERIFY2(script.exitCode() != 0, qPrintable(output));
+        QVERIFY2(output.contains(QLatin1String("KH_UPDATE_PUBLIC_KEY")), qPrintable(output));
+        QVERIFY(!QFileInfo::exists(build));
     }
 };
 

@@ -127,6 +127,24 @@ bool E2eSession::startClient(const QStringList &arguments)
     return m_client.waitForStarted(5000);
 }
 
+QString E2eSession::testHooksClientBinary()
+{
+#ifdef KH_TEST_HOOKS_CLIENT_BINARY
+    return QStringLiteral(KH_TEST_HOOKS_CLIENT_BINARY);
+#else
+    return QString();
+#endif
+}
+
+bool E2eSession::useTestHooksClient()
+{
+    const QString binary = testHooksClientBinary();
+    if (binary.isEmpty())
+        return false;
+    m_binary = binary;
+    return true;
+}
+
 QString E2eSession::fakeDesktopOpener()
 {
     const QString tools = m_root + QLatin1String("/bin");

@@ -42,8 +42,15 @@ public:
     void setClientSetting(const SettingKey &key, const QVariant &value) const;
     // The client binary the next starts use (the build's by default).
     void setClientBinary(const QString &path) { m_binary = path; }
+    // The next starts use kestrelhub-testhooks, which answers ordinary
+    // message boxes from TestHooks::AnswersVariable. False when this build
+    // has no such client (configured without KH_TEST_HOOKS).
+    bool useTestHooksClient();
+    // kestrelhub-testhooks of this build, or empty.
+    static QString testHooksClientBinary();
     QProcess *startSecondClient(const QStringList &arguments = {});
     QProcess *client() { return &m_client; }
+    qint64 clientProcessId() const { return m_client.processId(); }
     // Quits the client the way the tray menu would not be reachable: SIGTERM,
     // then waits for it to end.
     void stopClient();

@@ -31,7 +31,8 @@ QList<Window> visibleWindows(qint64 pid)
         }
         windows << Window{xdotool({QStringLiteral("getwindowname"), id}).trimmed(),
                           QRect(shell.value(QStringLiteral("X")), shell.value(QStringLiteral("Y")),
-                                shell.value(QStringLiteral("WIDTH")), shell.value(QStringLiteral("HEIGHT")))};
+                                shell.value(QStringLiteral("WIDTH")), shell.value(QStringLiteral("HEIGHT"))),
+                          id};
     }
     return windows;
 }

@@ -15,6 +15,7 @@ QString xdotool(const QStringList &arguments);
 struct Window {
     QString title;
     QRect geometry;
+    QString id; // the X window id, as xdotool takes it
 };
 
 // The visible top-level windows of a process, with their titles and places.

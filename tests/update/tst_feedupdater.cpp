@@ -7,12 +7,19 @@
 #include "updatetestsupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace
 {
 
 constexpr int NetworkTimeoutMs = 15000;
+// Short, so that a stalled download gives up within the test.
+constexpr int StallTimeoutMs = 1500;
 constexpr char Installer114[] = "kestrelhub1.14.run";
 
 QStringList installerFolderFiles()
@@ -164,6 +171,45 @@ private slots:
             QCOMPARE(FeedUpdater::instance()->readyInstallerPath(), installer);
     }
 
+    // "Ok", and the signed installer cannot run: the user is told why and
+    // where it is.
+    void anInstallerThatDoesNotStartIsReported()
+    {
+        offerUpdate(m_session, {{"version", "1.14"}, {"installer", "not-runnable"}});
+        MessageBox::queueAnswer(QMessageBox::Ok); // install now
+        MessageBox::queueAnswer(QMessageBox::Ok); // the report
+        Updater updater;
+        updater.setUrl(m_feedUrl);
+        QSignalSpy downloaded(&updater, &Updater::downloadFinished);
+        updater.checkForUpdates();
+        QVERIFY(downloaded.wait(NetworkTimeoutMs));
+        const QString installer = Downloader::downloadFolder() + Installer114;
+        QCOMPARE(MessageBox::shownBoxes().size(), 2);
+        const QString report = MessageBox::shownBoxes().last();
+        QVERIFY2(report.contains(QString::fromLocal8Bit(std::strerror(ENOEXEC))), qPrintable(report));
+        QVERIFY2(report.contains(QDir::toNativeSeparators(installer)), qPrintable(report));
+        QVERIFY(QFile::exists(installer));
+
+        // The same when the user starts it later from the ready installer.
+        MessageBox::clearShownBoxes();
+        MessageBox::queueAnswer(QMessageBox::Ok);
+        MessageBox::queueAnswer(QMessageBox::Ok);
+        FeedUpdater::instance()->askAndInstall(installer);
+        QCOMPARE(MessageBox::shownBoxes().size(), 2);
+        QVERIFY(MessageBox::shownBoxes().last().contains(QDir::toNativeSeparators(installer)));
+    }
+
+    void installersWaitInAFolderClosedToOthers()
+    {
+        // Left open by an older version.
+        QVERIFY(QDir().mkpath(Downloader::downloadFolder()));
+        QVERIFY(QFile::setPermissions(Downloader::downloadFolder(), QFile::Permissions(0x7755)));
+        QVERIFY(!downloadAndKeep().isEmpty());
+        const QFileInfo folder(Downloader::downloadFolder() + QLatin1Char('.'));
+        QCOMPARE(folder.permissions() & 0x0077, QFile::Permissions());
+        QCOMPARE(folder.ownerId(), uint(::geteuid()));
+    }
+
     void untrustedInstallersNeverRun_data()
     {
         QTest::addColumn<QString>("signature");
@@ -174,6 +220,14 @@ private slots:
                                       << "normal";
         QTest::newRow("download stops half way") << "good"
                                                  << "truncated";
+        QTest::newRow("signed as the bytes alone (older builds)") << "bytes-only"
+                                                                  << "normal";
+        QTest::newRow("a genuine older installer offered as newer") << "other-version"
+                                                                    << "normal";
+        QTest::newRow("larger than any installer") << "good"
+                                                   << "oversized";
+        QTest::newRow("stalls half way") << "good"
+                                         << "stalled";
     }
     void untrustedInstallersNeverRun()
     {
@@ -183,6 +237,7 @@ private slots:
         MessageBox::queueAnswer(QMessageBox::Ok);
         Updater updater;
         updater.setUrl(m_feedUrl);
+        updater.downloader()->setStallTimeout(StallTimeoutMs);
         QSignalSpy failed(updater.downloader(), &Downloader::downloadFailed);
         updater.checkForUpdates();
         QVERIFY(failed.wait(NetworkTimeoutMs));

@@ -1,8 +1,8 @@
-#include "app/messagebox.h"
 #include "e2esession.h"
 #include "settings/settings.h"
 #include "testenvironment.h"
 #include "updatetestsupport.h"
+#include "xwindows.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -23,11 +23,25 @@ bool isRequestFor(const QJsonObject &event, const QString &path)
     return dataOf(event).value(QLatin1String("path")).toString() == path;
 }
 
+// The install question, as the user sees it: the client's one small window
+// titled with the application's name.
+XWindows::Window installQuestion(const E2eSession &session)
+{
+    const QSize largestBox(900, 500);
+    for (const XWindows::Window &window : XWindows::visibleWindows(session.clientProcessId())) {
+        if (window.title == QLatin1String("Kestrelhub") && window.geometry.width() < largestBox.width() &&
+            window.geometry.height() < largestBox.height())
+            return window;
+    }
+    return {};
+}
+
 } // namespace
 
 // The real client under the automatic update policy: a few seconds after
 // start it reads the stand-in's feed, downloads the newer installer, checks
-// its signature, asks (answered in advance) and starts it with "/silent".
+// its signature, asks, and on the user's "Ok" (the Return key, which the
+// box's default button takes) starts it with "/silent".
 class TestUpdateEndToEnd : public QObject
 {
     Q_OBJECT
@@ -45,6 +59,7 @@ private slots:
         QTest::addColumn<bool>("runs");
         QTest::newRow("signed by the maker") << "good" << true;
         QTest::newRow("bad signature: nothing runs") << "bad" << false;
+        QTest::newRow("an older installer offered as newer: nothing runs") << "other-version" << false;
     }
     void aSignedInstallerIsDownloadedAskedAboutAndStarted()
     {
@@ -54,7 +69,6 @@ private slots:
         E2eSession session(profile.path());
         QVERIFY(startSigningService(session));
         offerUpdate(session, {{"version", "1.14"}, {"signature", signature}});
-        session.setClientVariable(QLatin1String(MessageBox::AnswersVariable), QStringLiteral("Ok"));
         QVERIFY(session.startClient());
 
         const QString home = profile.path() + QLatin1String("/home");
@@ -67,6 +81,10 @@ private slots:
                      .isEmpty());
         QVERIFY(!requestedPaths(session).filter(QStringLiteral("/content/windows/updates.json")).isEmpty());
         if (runs) {
+            XWindows::Window question;
+            QTRY_VERIFY_WITH_TIMEOUT(!(question = installQuestion(session)).id.isEmpty(), UpdateTimeoutMs);
+            XWindows::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), question.id});
+            XWindows::xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Return")});
             QTRY_COMPARE_WITH_TIMEOUT(
                 [&] {
                     QFile log(runsLog);
@@ -83,6 +101,24 @@ private slots:
         QCOMPARE(session.client()->state(), QProcess::Running);
         session.stopClient();
         QCOMPARE(session.client()->exitStatus(), QProcess::NormalExit);
+    }
+
+    // The user says "Ok" and the installer cannot run: a box says why and
+    // where the installer is.
+    void anInstallerThatCannotStartIsReported()
+    {
+        QTemporaryDir profile;
+        E2eSession session(profile.path());
+        QVERIFY(startSigningService(session));
+        offerUpdate(session, {{"version", "1.14"}, {"installer", "not-runnable"}});
+        QVERIFY(session.startClient());
+        XWindows::Window question;
+        QTRY_VERIFY_WITH_TIMEOUT(!(question = installQuestion(session)).id.isEmpty(), UpdateTimeoutMs);
+        XWindows::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), question.id});
+        XWindows::xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Return")});
+        QVERIFY(session.waitForWindowTitle(QStringLiteral("Kestrelhub Update"), UpdateTimeoutMs));
+        QVERIFY(QFile::exists(profile.path() + QLatin1String("/home/Downloads/KHUpdate/kestrelhub1.14.run")));
+        session.stopClient();
     }
 
     // Under the notify policy the check only reads the appcast and offers

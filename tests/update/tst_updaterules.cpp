@@ -3,18 +3,25 @@
 #include "update/appcastparser.h"
 #include "update/feedupdater.h"
 #include "update/ignoredversions.h"
+#include "update/installerfile.h"
+#include "update/installermessage.h"
+#include "update/privatefolder.h"
 #include "update/signature.h"
 #include "update/updatefeed.h"
 #include "update/updateplatform.h"
 #include "update/versions.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <openssl/evp.h>
 
+#include <cstring>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(VersionOrder)
 
@@ -436,6 +443,9 @@ private slots:
         QTest::newRow("truncated signature") << "short" << false;
         QTest::newRow("oversized signature file") << "oversized" << false;
         QTest::newRow("empty installer") << "empty" << false;
+        QTest::newRow("the bytes alone, as older builds signed") << "bytes only" << false;
+        QTest::newRow("a genuine 1.12 offered as 1.14") << "other version" << false;
+        QTest::newRow("signed for no version") << "no version" << false;
     }
     void signatureCheck()
     {
@@ -443,31 +453,164 @@ private slots:
         QTemporaryDir dir;
         const KeyPair maker = KeyPair::generate();
         const QString installer = dir.filePath(QStringLiteral("kestrelhub1.14.run"));
-        const QString signaturePath = UpdatePlatform::signaturePath(installer);
         const QByteArray content = "#!/bin/sh\necho installing\n";
+        const QByteArray digest = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
         writeFile(installer, fault == QLatin1String("empty") ? QByteArray() : content);
-        QByteArray signature = (fault == QLatin1String("other key") ? KeyPair::generate() : maker).sign(content);
+        const QString signedVersion = fault == QLatin1String("other version") ? QStringLiteral("1.12")
+                                      : fault == QLatin1String("no version")  ? QString()
+                                                                              : QStringLiteral("1.14");
+        const QByteArray message =
+            fault == QLatin1String("bytes only") ? content : installerSignedMessage(signedVersion, digest);
+        QByteArray signature = (fault == QLatin1String("other key") ? KeyPair::generate() : maker).sign(message);
         if (fault == QLatin1String("base64"))
             signature = signature.toBase64() + "\n";
         if (fault == QLatin1String("short"))
             signature.chop(1);
         if (fault == QLatin1String("oversized"))
             signature += QByteArray(MaxSignatureFileSize, '\n');
-        if (fault != QLatin1String("missing"))
-            writeFile(signaturePath, signature);
+        if (fault == QLatin1String("missing"))
+            signature.clear();
         if (fault == QLatin1String("tampered"))
             writeFile(installer, content + "rm -rf ~\n");
-        QTEST(verifyFileSignature(installer, signaturePath, maker.publicKey), "trusted");
+        InstallerFile file(installer);
+        QVERIFY(file.isOpen());
+        const QString offered = fault == QLatin1String("no version") ? QString() : QStringLiteral("1.14");
+        QTEST(verifyInstallerSignature(maker.publicKey, offered, file.sha256(), signature), "trusted");
+    }
+
+    void signedMessagesNameTheirVersion()
+    {
+        const QByteArray digest = QCryptographicHash::hash("x", QCryptographicHash::Sha256);
+        const QByteArray message = installerSignedMessage(QStringLiteral("1.14"), digest);
+        QVERIFY(message.contains("1.14"));
+        QVERIFY(message.contains(digest.toHex()));
+        // No version can be spelled so that it reads as another's message.
+        QVERIFY(message != installerSignedMessage(QStringLiteral("1.14\nsha256 ") + digest.toHex(), digest));
+        QVERIFY(installerSignedMessage(QStringLiteral("1.1"), digest) !=
+                installerSignedMessage(QStringLiteral("1.14"), digest));
     }
 
     void signatureNeedsAKey()
     {
         const KeyPair maker = KeyPair::generate();
         const QByteArray data = "x";
-        QVERIFY(verifyEd25519(maker.publicKey, reinterpret_cast<const uchar *>(data.constData()), 1, maker.sign(data)));
-        QVERIFY(!verifyEd25519(QByteArray(), reinterpret_cast<const uchar *>(data.constData()), 1, maker.sign(data)));
-        QVERIFY(!verifyEd25519(QByteArray(32, '\0'), reinterpret_cast<const uchar *>(data.constData()), 1,
-                               maker.sign(data)));
+        QVERIFY(verifyEd25519(maker.publicKey, data, maker.sign(data)));
+        QVERIFY(!verifyEd25519(QByteArray(), data, maker.sign(data)));
+        QVERIFY(!verifyEd25519(QByteArray(32, '\0'), data, maker.sign(data)));
+    }
+
+    // The folder installers wait in is made closed to others, and is checked
+    // without following a link.
+    void updateFolder_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("missing: made") << "missing" << true;
+        QTest::newRow("ours, open to others: closed") << "open" << true;
+        QTest::newRow("ours, closed") << "closed" << true;
+        QTest::newRow("a link to a folder") << "link" << false;
+        QTest::newRow("a file") << "file" << false;
+    }
+    void updateFolder()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, usable);
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("Downloads/KHUpdate"));
+        const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("Downloads"))));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        if (before == QLatin1String("open") || before == QLatin1String("closed")) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, before == QLatin1String("open")
+                                                      ? QFile::Permissions(0x7755)
+                                                      : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        } else if (before == QLatin1String("link")) {
+            QVERIFY(QFile::link(elsewhere, folder));
+        } else if (before == QLatin1String("file")) {
+            writeFile(folder, "x");
+        }
+        QCOMPARE(isPrivateFolder(folder), before == QLatin1String("closed"));
+        QString why;
+        QCOMPARE(ensurePrivateFolder(folder, &why), usable);
+        QCOMPARE(why.isEmpty(), usable);
+        QCOMPARE(isPrivateFolder(folder), usable);
+        if (usable)
+            QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFile::Permissions());
+    }
+
+    // What is opened as an installer: a file of ours that nobody else can change.
+    void installerFileAcceptsOnlyOurOwnFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("our file") << "file" << true;
+        QTest::newRow("writable by the group") << "group-writable" << false;
+        QTest::newRow("a link to our file") << "link" << false;
+        QTest::newRow("a second name of our file") << "hard link" << false;
+        QTest::newRow("a pipe") << "fifo" << false;
+        QTest::newRow("missing") << "missing" << false;
+    }
+    void installerFileAcceptsOnlyOurOwnFile()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString real = dir.filePath(QStringLiteral("real.run"));
+        const QString installer = dir.filePath(QStringLiteral("kestrelhub1.14.run"));
+        writeFile(real, "#!/bin/sh\n");
+        QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
+        if (kind == QLatin1String("file") || kind == QLatin1String("group-writable"))
+            QVERIFY(QFile::rename(real, installer));
+        if (kind == QLatin1String("group-writable"))
+            QVERIFY(QFile::setPermissions(installer, QFile::ReadOwner | QFile::WriteOwner | QFile::WriteGroup));
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(real, installer));
+        if (kind == QLatin1String("hard link"))
+            QCOMPARE(::link(QFile::encodeName(real).constData(), QFile::encodeName(installer).constData()), 0);
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(installer).constData(), 0600), 0);
+        InstallerFile file(installer);
+        QTEST(file.isOpen(), "accepted");
+        QCOMPARE(file.errorString().isEmpty(), file.isOpen());
+    }
+
+    // The file that was checked is the file that runs, whatever is put under
+    // its name after the check.
+    void whatIsCheckedIsWhatRuns()
+    {
+        QTemporaryDir dir;
+        const QString installer = dir.filePath(QStringLiteral("kestrelhub1.14.run"));
+        const QString swap = dir.filePath(QStringLiteral("swap.run"));
+        const QString log = dir.filePath(QStringLiteral("ran.log"));
+        const QByteArray original = QStringLiteral("#!/bin/sh\necho \"checked $1\" > '%1'\n").arg(log).toUtf8();
+        writeFile(installer, original);
+        writeFile(swap, QStringLiteral("#!/bin/sh\necho swapped > '%1'\n").arg(log).toUtf8());
+        QVERIFY(QFile::setPermissions(swap, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        InstallerFile file(installer);
+        QCOMPARE(file.sha256(), QCryptographicHash::hash(original, QCryptographicHash::Sha256));
+        QCOMPARE(::rename(QFile::encodeName(swap).constData(), QFile::encodeName(installer).constData()), 0);
+        QVERIFY2(file.startDetached({QStringLiteral("/silent")}), qPrintable(file.errorString()));
+        QTRY_COMPARE(
+            [&] {
+                QFile ran(log);
+                return ran.open(QIODevice::ReadOnly) ? ran.readAll() : QByteArray();
+            }(),
+            QByteArray("checked /silent\n"));
+        // Runnable by its owner alone.
+        QVERIFY(QFileInfo(installer).exists());
+    }
+
+    void anInstallerThatCannotRunSaysWhy()
+    {
+        QTemporaryDir dir;
+        const QString installer = dir.filePath(QStringLiteral("kestrelhub1.14.run"));
+        writeFile(installer, "not a program\n");
+        InstallerFile file(installer);
+        QVERIFY(file.isOpen());
+        QVERIFY(!file.startDetached({QStringLiteral("/silent")}));
+        QCOMPARE(file.errorString(), QString::fromLocal8Bit(std::strerror(ENOEXEC)));
     }
 
     void readyInstaller_data()
@@ -485,6 +628,8 @@ private slots:
         QTest::newRow("newer") << true << "kestrelhub1.14.run" << qint64(5) << true << true;
         QTest::newRow("newer patch") << true << "kestrelhub1.13.1.run" << qint64(5) << true << true;
         QTest::newRow("beyond 32 bits") << true << "kestrelhub1.14.run" << (qint64(1) << 32) + 5 << false << true;
+        // Open to others: anything may have been put there; left alone.
+        QTest::newRow("folder open to others") << true << "kestrelhub1.14.run" << qint64(5) << false << true;
     }
     void readyInstaller()
     {
@@ -497,8 +642,10 @@ private slots:
         const QString folder = root.filePath(QStringLiteral("KHUpdate"));
         const QString installer = folder + QLatin1Char('/') + (name.isEmpty() ? QStringLiteral("x.run") : name);
         if (folderExists) {
-            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(ensurePrivateFolder(folder));
             writeFile(installer, "12345");
+            if (QByteArray(QTest::currentDataTag()) == "folder open to others")
+                QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7757)));
         }
         writeSetting(Keys::LastVersionFileName, name);
         writeSetting(Keys::LastVersionSize, recordedSize);
