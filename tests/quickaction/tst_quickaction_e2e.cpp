@@ -53,8 +53,9 @@ void keys(const QString &combination)
 void clickSearchField(const QRect &window)
 {
     const QPoint field = window.topLeft() + QPoint(window.width() / 2, 40);
-    XWindows::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(field.x()),
-                       QString::number(field.y()), QStringLiteral("click"), QStringLiteral("1")});
+    // No --sync: it waits for a move that never comes when the pointer is already there.
+    XWindows::xdotool({QStringLiteral("mousemove"), QString::number(field.x()), QString::number(field.y()),
+                       QStringLiteral("click"), QStringLiteral("1")});
 }
 
 // Hot keys are registered a few seconds after start: press until the
@@ -163,6 +164,7 @@ private slots:
         XWindows::xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"),
                            QStringLiteral("BackSpace"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace"),
                            QStringLiteral("BackSpace"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace")});
+        QTRY_COMPARE_WITH_TIMEOUT(quickActionWindow(client).height(), 480, 10000); // every row again
         XWindows::xdotool(
             {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("odd")});
         QTRY_COMPARE_WITH_TIMEOUT(quickActionWindow(client).height(), 80 + 50, 10000);
