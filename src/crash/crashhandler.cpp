@@ -22,7 +22,8 @@
 
 #include "client/linux/handler/exception_handler.h"
 
-namespace {
+namespace
+{
 
 #ifdef Q_OS_WIN
 constexpr char ExecutableSuffix[] = ".exe";
@@ -58,9 +59,11 @@ bool dumpWritten(const google_breakpad::MinidumpDescriptor &descriptor, void *, 
 {
     const char *path = descriptor.path();
     if (DumpName::toUuidPath(path, uuidDumpPath, sizeof uuidDumpPath)) {
-        // A dump that was not written still gets the name it would have had.
-        if (!succeeded || renameDump(path, uuidDumpPath))
-            path = uuidDumpPath;
+        // The reporter is always told the UUID name: the one the dump has,
+        // or would have had when it was not written or could not be renamed.
+        if (succeeded)
+            renameDump(path, uuidDumpPath);
+        path = uuidDumpPath;
     }
     ReporterLaunch::start(path);
     // Handled: the library lets the signal end the process, and the system's

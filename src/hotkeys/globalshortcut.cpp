@@ -113,11 +113,12 @@ bool GlobalShortcut::unsetShortcut()
     const NativeCombination pair(d->nativeKey, d->nativeMods);
     if (shortcutTable().value(pair) != this)
         return false;
-    if (!HotKeyBackend::unregisterKey(pair.first, pair.second))
-        return false;
+    // The entry goes whatever the system answers: this object may be on its
+    // way out, and a later press must not reach it.
+    const bool released = HotKeyBackend::unregisterKey(pair.first, pair.second);
     shortcutTable().remove(pair);
     d->registered = false;
-    return true;
+    return released;
 }
 
 bool GlobalShortcut::isEnabled() const

@@ -21,7 +21,8 @@ public:
 
     QKeySequence shortcut() const;
     bool setShortcut(const QKeySequence &sequence);
-    // Releases the combination; false if this object held none.
+    // Releases the combination; false if this object held none or the
+    // system refused to let it go (the object forgets it all the same).
     bool unsetShortcut();
     bool isEnabled() const;
     // Whether the system grants the combination to this object now.

@@ -91,6 +91,9 @@ Preferences::Preferences(QWidget *parent) : QDialog(parent), ui(new Ui::Preferen
     connect(ui->manualProxy, &QRadioButton::toggled, this, &Preferences::setManualProxyConfigurationEnabled);
     connect(ui->downButt, &QPushButton::clicked, this, &Preferences::chooseDownPath);
 
+    for (const ShownSetting &setting : shownSettings())
+        m_savedShown << setting.shown;
+
     ui->version->setText(versionLine(QCoreApplication::applicationVersion(), buildDate()));
     connect(ui->BtnTest, &QPushButton::clicked, this, &Preferences::testProxy);
 }
@@ -239,16 +242,84 @@ bool Preferences::saveProxyPassword()
     return true;
 }
 
+QVector<Preferences::ShownSetting> Preferences::shownSettings() const
+{
+    auto same = [](const SettingKey &key, const QVariant &value) { return ShownSetting{key, value, value}; };
+    QVector<ShownSetting> settings{
+        same(Keys::IsNotification, ui->checkNotify->isChecked()),
+        same(Keys::IsCheckTabs, ui->checkTabs->isChecked()),
+        same(Keys::IsCheckBrowser, ui->checkBrowser->isChecked()),
+        same(Keys::IsNotificationSound, ui->checkBoxSound->isChecked()),
+        same(Keys::IsSoftwareRender, ui->checkSoftRender->isChecked()),
+        same(Keys::SavePasswordsOnSites, ui->allowPassManager->isChecked()),
+        same(Keys::IsQuitWhenClose, ui->quitCheckBox->isChecked()),
+    };
+
+    ProxyUse use = ProxyUse::Manual;
+    if (ui->systemProxy->isChecked())
+        use = ProxyUse::System;
+    else if (ui->noProxy->isChecked())
+        use = ProxyUse::None;
+    settings << same(Keys::UseProxyType, int(use)) << same(Keys::ProxyType, ui->proxyType->currentIndex())
+             << same(Keys::ProxyHostName, ui->proxyServer->text().trimmed())
+             // An empty field left alone keeps the port absent (read as 80).
+             << ShownSetting{Keys::ProxyPort, ui->proxyPort->text(), ui->proxyPort->text().toInt(nullptr, 10)}
+             << same(Keys::ProxyUsername, ui->proxyUsername->text().trimmed());
+
+    // An empty folder field is never written.
+    const QString folder = ui->downLoc->text();
+    settings << ShownSetting{Keys::DefaultDownloadPath, folder, folder.isEmpty() ? QVariant() : QVariant(folder)};
+
+    settings << same(Keys::OpenSoftwareShortcut,
+                     ui->openkeySequenceEdit->keySequence().toString(QKeySequence::PortableText))
+             << same(Keys::QuickActionShortcut,
+                     ui->quickActionSequenceEdit->keySequence().toString(QKeySequence::PortableText))
+             << same(Keys::EnableOpenSoftware, ui->enableOpenSoftware->isChecked())
+             << same(Keys::EnableQuickAction, ui->enablequickaction->isChecked());
+
+    settings << same(Keys::EnableFontSetting, ui->enableFontSetting->isChecked())
+             << same(Keys::CurrentFontFamilies, ui->currentFontLineEdit->text());
+    for (const FamilyControl &control : FamilyControls)
+        settings << same(control.key, (ui->*control.combo)->currentText());
+    settings << same(Keys::DefaultFontSize, ui->sizeDefault->value())
+             << same(Keys::MinimumFontSize, ui->sizeMinimum->value());
+
+    UpdatePolicyValue policy = UpdatePolicyValue::Automatic;
+    if (ui->nocheckupdate->isChecked())
+        policy = UpdatePolicyValue::Never;
+    else if (ui->noticeupdateRation->isChecked())
+        policy = UpdatePolicyValue::Notify;
+    settings << same(Keys::UpdatePolicy, int(policy));
+
+    // Turning private deployment on accepts the main page as shown, also
+    // when its text was left alone; otherwise the shown built-in address
+    // must not replace a stored page.
+    const QString mainPage = ui->defaultMainPage->text();
+    settings << same(Keys::IsEnablePrivateDeployment, ui->privateDeployment->isChecked())
+             << ShownSetting{Keys::DefaultMainPage, QVariantList{mainPage, ui->privateDeployment->isChecked()},
+                             mainPage}
+             << same(Keys::CurrentLanguage, ui->selectLang->currentIndex());
+    return settings;
+}
+
 void Preferences::saveSettings()
 {
-    writeSetting(Keys::IsNotification, ui->checkNotify->isChecked());
+    // Only what the user changed here is written: the menus may have
+    // changed other settings while the dialog was open.
+    const QVector<ShownSetting> settings = shownSettings();
+    for (int i = 0; i < settings.size(); ++i) {
+        const ShownSetting &setting = settings.at(i);
+        if (setting.value.isValid() && setting.shown != m_savedShown.value(i))
+            writeSetting(setting.key, setting.value);
+    }
+    m_savedShown.clear();
+    for (const ShownSetting &setting : settings)
+        m_savedShown << setting.shown;
+
+    // Always written: until it is, every start turns start-at-login on again.
     writeSetting(Keys::IsAutoStart, ui->checkAutoStart->isChecked());
-    writeSetting(Keys::IsCheckTabs, ui->checkTabs->isChecked());
-    writeSetting(Keys::IsCheckBrowser, ui->checkBrowser->isChecked());
-    writeSetting(Keys::IsNotificationSound, ui->checkBoxSound->isChecked());
-    writeSetting(Keys::IsSoftwareRender, ui->checkSoftRender->isChecked());
-    writeSetting(Keys::SavePasswordsOnSites, ui->allowPassManager->isChecked());
-    writeSetting(Keys::IsQuitWhenClose, ui->quitCheckBox->isChecked());
+    setAutoStart(ui->checkAutoStart->isChecked());
+
     if (readBool(Keys::CheckSpelling) != ui->checkSpelling->isChecked()) {
         writeSetting(Keys::CheckSpelling, ui->checkSpelling->isChecked());
         SpellCheck::apply(QWebEngineProfile::defaultProfile());
@@ -258,48 +329,7 @@ void Preferences::saveSettings()
         DoNotDisturb().set(DoNotDisturb::Mode(ui->doNotDisturb->currentData().toInt()));
         loadDoNotDisturb();
     }
-
-    setAutoStart(ui->checkAutoStart->isChecked());
-
-    ProxyUse use = ProxyUse::Manual;
-    if (ui->systemProxy->isChecked())
-        use = ProxyUse::System;
-    else if (ui->noProxy->isChecked())
-        use = ProxyUse::None;
-    writeSetting(Keys::UseProxyType, int(use));
-    writeSetting(Keys::ProxyType, ui->proxyType->currentIndex());
-    writeSetting(Keys::ProxyHostName, ui->proxyServer->text().trimmed());
-    writeSetting(Keys::ProxyPort, ui->proxyPort->text().toInt(nullptr, 10));
-    writeSetting(Keys::ProxyUsername, ui->proxyUsername->text().trimmed());
     const bool passwordSaved = saveProxyPassword();
-
-    if (!ui->downLoc->text().isEmpty())
-        writeSetting(Keys::DefaultDownloadPath, ui->downLoc->text());
-
-    writeSetting(Keys::OpenSoftwareShortcut,
-                 ui->openkeySequenceEdit->keySequence().toString(QKeySequence::PortableText));
-    writeSetting(Keys::QuickActionShortcut,
-                 ui->quickActionSequenceEdit->keySequence().toString(QKeySequence::PortableText));
-    writeSetting(Keys::EnableOpenSoftware, ui->enableOpenSoftware->isChecked());
-    writeSetting(Keys::EnableQuickAction, ui->enablequickaction->isChecked());
-
-    writeSetting(Keys::EnableFontSetting, ui->enableFontSetting->isChecked());
-    writeSetting(Keys::CurrentFontFamilies, ui->currentFontLineEdit->text());
-    for (const FamilyControl &control : FamilyControls)
-        writeSetting(control.key, (ui->*control.combo)->currentText());
-    writeSetting(Keys::DefaultFontSize, ui->sizeDefault->value());
-    writeSetting(Keys::MinimumFontSize, ui->sizeMinimum->value());
-
-    UpdatePolicyValue policy = UpdatePolicyValue::Automatic;
-    if (ui->nocheckupdate->isChecked())
-        policy = UpdatePolicyValue::Never;
-    else if (ui->noticeupdateRation->isChecked())
-        policy = UpdatePolicyValue::Notify;
-    writeSetting(Keys::UpdatePolicy, int(policy));
-
-    writeSetting(Keys::IsEnablePrivateDeployment, ui->privateDeployment->isChecked());
-    writeSetting(Keys::DefaultMainPage, ui->defaultMainPage->text());
-    writeSetting(Keys::CurrentLanguage, ui->selectLang->currentIndex());
 
     emit settingsSaved();
 
@@ -395,7 +425,7 @@ void Preferences::replyFinished(QNetworkReply *reply)
     else
         MessageBox::information(this, tr("Notice"), tr("Test Succeeded"));
     reply->deleteLater();
-    ui->BtnTest->setEnabled(ui->manualProxy->isChecked());
+    ui->BtnTest->setEnabled(true);
 }
 
 void Preferences::chooseDownPath()

@@ -2,6 +2,10 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QVariant>
+#include <QVector>
+
+#include "settings/settings.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -48,6 +52,15 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // A setting as the dialog shows it (compared to tell whether the user
+    // changed it) and the value saving writes (none: not written).
+    struct ShownSetting {
+        SettingKey key;
+        QVariant shown;
+        QVariant value;
+    };
+    QVector<ShownSetting> shownSettings() const;
+
     void loadSettings();
     void loadFontSettings();
     void loadDoNotDisturb();
@@ -63,6 +76,9 @@ private:
     // The proxy test now waiting for its answer.
     QPointer<QNetworkReply> m_runningTest;
     bool m_fontFamiliesFilled = false;
+    // What the controls showed when filled or last saved, in the order of
+    // shownSettings().
+    QVector<QVariant> m_savedShown;
     // The proxy password as the secret store last gave it; the field is
     // written back only when it was read (or typed) and then changed.
     bool m_passwordRequested = false;

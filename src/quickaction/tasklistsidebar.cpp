@@ -66,8 +66,6 @@ TasklistSideBar::TasklistSideBar(TasklistManager *manager, QWidget *parent) : QW
     m_tree->setMinimumHeight(MinimumListHeight);
     m_search->setMouseTracking(true);
     m_search->installEventFilter(this);
-    // Typing while the list has the focus goes to the search field.
-    m_tree->installEventFilter(this);
 
     for (int n = 1; n <= NumberedRows; ++n) {
         auto *shortcut = new QShortcut(QKeySequence(int(Qt::ALT) | (Qt::Key_0 + n)), this);
@@ -169,24 +167,16 @@ bool TasklistSideBar::searchFieldKey(QKeyEvent *event)
     const int current = m_tree->currentIndex().row();
     const int rows = m_tree->visibleRowCount();
     switch (event->key()) {
+    // The labels follow at the next relabelling; the field still gets the key.
     case Qt::Key_Down:
         m_tree->setFocus(Qt::OtherFocusReason);
         m_tree->makeCurrent(current + 1 < rows ? current + 1 : 0);
-        m_tree->setSortcut();
         return false;
     case Qt::Key_Up:
         m_tree->setFocus(Qt::OtherFocusReason);
         if (current > 0)
             m_tree->makeCurrent(current - 1);
-        m_tree->setSortcut();
         return false;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Return in the field runs the row marked "Enter", or the first one.
-        if (!m_tree->currentIndex().isValid())
-            m_tree->makeCurrent(0);
-        m_tree->activateCurrent();
-        return true;
     default:
         return false;
     }
@@ -194,18 +184,6 @@ bool TasklistSideBar::searchFieldKey(QKeyEvent *event)
 
 bool TasklistSideBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_tree && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool typing =
-            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
-            ((!key->text().isEmpty() && key->text().at(0).isPrint()) || key->key() == Qt::Key_Backspace);
-        if (typing) {
-            m_search->setFocus(Qt::OtherFocusReason);
-            QCoreApplication::sendEvent(m_search, event);
-            return true;
-        }
-        return false;
-    }
     if (watched != m_search)
         return QWidget::eventFilter(watched, event);
 

@@ -110,10 +110,15 @@ QString sizeLabelText(const QSize &size)
     return QStringLiteral(" %1 x %2").arg(size.width(), 3).arg(size.height(), 3);
 }
 
-QRect imageRect(const QRect &selection, int pixelRatio)
+QRect imageRect(const QRect &selection, qreal pixelRatio)
 {
-    return QRect(selection.x() * pixelRatio, selection.y() * pixelRatio, selection.width() * pixelRatio,
-                 selection.height() * pixelRatio);
+    // The edges are scaled rather than the size, so that at a fractional
+    // ratio neighbouring selections still meet.
+    const int left = qRound(selection.x() * pixelRatio);
+    const int top = qRound(selection.y() * pixelRatio);
+    const int right = qRound((selection.x() + selection.width()) * pixelRatio);
+    const int bottom = qRound((selection.y() + selection.height()) * pixelRatio);
+    return QRect(left, top, right - left, bottom - top);
 }
 
 Qt::CursorShape hoverCursor(bool hasSelection, bool drawingEnabled, bool insideSelection, int handle)

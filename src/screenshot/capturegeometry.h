@@ -56,9 +56,9 @@ QPoint toolBarPosition(const QRect &selection, const QSize &bar, const QSize &sc
 QRect sizeLabelRect(const QRect &selection);
 QString sizeLabelText(const QSize &size);
 
-// The part of the captured image behind a selection; the screen's pixel
-// ratio is truncated to a whole number first.
-QRect imageRect(const QRect &selection, int pixelRatio);
+// The part of the captured image behind a selection, for a picture with
+// `pixelRatio` pixels per window pixel.
+QRect imageRect(const QRect &selection, qreal pixelRatio);
 
 Qt::CursorShape hoverCursor(bool hasSelection, bool drawingEnabled, bool insideSelection, int handle);
 

@@ -115,8 +115,10 @@ void ScreenCapture::showWithPictures(const QImage &desktop)
             continue;
         const QRect part = ScreenshotPortal::screenPart(desktopGeometry, desktop.size(), screen->geometry());
         QPixmap picture = QPixmap::fromImage(desktop.copy(part));
-        picture.setDevicePixelRatio(qreal(part.width()) / qMax(1, screen->geometry().width()));
-        shown = window->beginCapture(picture) || shown;
+        // The portal's scale need not be the screen's: crops use the picture's own.
+        const qreal ratio = qreal(part.width()) / qMax(1, screen->geometry().width());
+        picture.setDevicePixelRatio(ratio);
+        shown = window->beginCapture(picture, ratio) || shown;
     }
     if (!shown)
         cancel();

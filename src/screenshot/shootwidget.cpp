@@ -3,6 +3,7 @@
 #include "app/messagebox.h"
 #include "screenshot/imagesavedialog.h"
 
+#include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
@@ -107,14 +108,21 @@ bool shootwidget::beginCapture()
 
 bool shootwidget::beginCapture(const QPixmap &screenImage)
 {
-    if (!m_screen || screenImage.isNull())
+    if (!m_screen)
+        return false;
+    return beginCapture(screenImage, truncatedRatio(m_screen));
+}
+
+bool shootwidget::beginCapture(const QPixmap &picture, qreal pixelRatio)
+{
+    if (!m_screen || picture.isNull() || pixelRatio <= 0)
         return false;
     // The screen may have changed its mode since the last capture.
     m_screenSize = m_screen->geometry().size();
-    m_pixelRatio = truncatedRatio(m_screen);
+    m_pixelRatio = pixelRatio;
     m_form.toolswidget->hide();
     m_form.drawwidget->hide();
-    m_grabbed = screenImage;
+    m_grabbed = picture;
     reset();
     winId(); // a window ended before has no native window
     if (QWindow *handle = windowHandle())
@@ -388,7 +396,6 @@ void shootwidget::mouseReleaseEvent(QMouseEvent *event)
         if (!m_selection.contains(event->pos())) {
             reset();
             m_form.toolswidget->hide();
-            m_form.drawwidget->hide();
             update();
         }
         return;
@@ -449,6 +456,22 @@ void shootwidget::hideEvent(QHideEvent *event)
     // several full-screen copies.
     releaseImages();
     QWidget::hideEvent(event);
+}
+
+// Closed by the window manager (Alt+F4) or minimised: the capture ends as
+// with Escape, so that every capture window goes and the next one can start.
+void shootwidget::closeEvent(QCloseEvent *event)
+{
+    event->ignore(); // the end of the capture hides the window
+    cacnelScreen();
+}
+
+void shootwidget::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Later: whoever minimised the window may still show it afterwards.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+        QMetaObject::invokeMethod(this, &shootwidget::cacnelScreen, Qt::QueuedConnection);
 }
 
 void shootwidget::placeToolBar()

@@ -28,8 +28,12 @@ public:
     // Freezes this window's screen and shows it; false when the screen is
     // gone or could not be read (the window then stays hidden).
     bool beginCapture();
-    // The same with a picture taken elsewhere (the desktop portal).
+    // The same with a picture of the screen taken elsewhere; crops use the
+    // screen's pixel ratio, truncated to a whole number.
     bool beginCapture(const QPixmap &screenImage);
+    // A picture at its own scale (the desktop portal's): `pixelRatio`
+    // picture pixels for each pixel of the window.
+    bool beginCapture(const QPixmap &picture, qreal pixelRatio);
 
     // Hides the window and lets go of everything a capture holds: the
     // pictures, and the native window with its screen-sized back buffer.
@@ -38,7 +42,7 @@ public:
     QScreen *captureScreen() const { return m_screen; }
     QRect selection() const { return m_selection; }
     int mode() const { return m_mode; }
-    int pixelRatio() const { return m_pixelRatio; }
+    qreal pixelRatio() const { return m_pixelRatio; }
     QPixmap grabbedImage() const { return m_grabbed; }
     QPixmap currentImage() const;
     int snapshotCount() const { return m_snapshots.size(); }
@@ -69,6 +73,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void reset();
@@ -87,7 +93,7 @@ private:
 
     QPointer<QScreen> m_screen;
     QSize m_screenSize;
-    int m_pixelRatio = 1;
+    qreal m_pixelRatio = 1;
     QPixmap m_grabbed;
     QVector<QPixmap> m_snapshots;
     // The current image dimmed once, so a repaint is two copies, not a blend.

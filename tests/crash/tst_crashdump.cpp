@@ -13,7 +13,8 @@
 
 #include <csignal>
 
-namespace {
+namespace
+{
 
 const QRegularExpression
     DumpName(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.dmp$"));
@@ -137,6 +138,38 @@ private slots:
         QCOMPARE(wouldBe.path(), dumps);
         QVERIFY2(DumpName.match(wouldBe.fileName()).hasMatch(), qPrintable(wouldBe.fileName()));
         QVERIFY(!wouldBe.exists());
+    }
+
+    // The dump is written but cannot be renamed: the reporter is still told
+    // the UUID name, not the crash library's own one.
+    void renameFailureStillGivesTheUuidName()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString dumps = root.filePath(QStringLiteral("dumps"));
+        QVERIFY(QDir().mkpath(dumps));
+        const QString record = root.filePath(QStringLiteral("reporter record"));
+        const QString reporter = writeStubReporter(root.filePath(QStringLiteral("stub reporter")), record);
+
+        QProcess crashing;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KH_FAIL_RENAME_LIBRARY));
+        crashing.setProcessEnvironment(environment);
+        crashing.start(QStringLiteral(KH_CRASH_TEST_PROGRAM), {dumps, reporter});
+        QVERIFY(crashing.waitForFinished(60000));
+        QCOMPARE(crashing.exitStatus(), QProcess::CrashExit);
+
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 20000);
+        const QStringList arguments = readLines(record);
+        QCOMPARE(arguments.size(), 2);
+        const QFileInfo told(arguments.at(1));
+        QCOMPARE(told.path(), dumps);
+        QVERIFY2(DumpName.match(told.fileName()).hasMatch(), qPrintable(told.fileName()));
+        // The dump itself kept the library's name, with the same digits.
+        const QStringList files = QDir(dumps).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(files.first() != told.fileName());
+        QCOMPARE(QString(files.first()).remove(QLatin1Char('-')), told.fileName().remove(QLatin1Char('-')));
     }
 };
 

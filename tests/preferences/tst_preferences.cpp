@@ -245,6 +245,88 @@ private slots:
         QVERIFY(!hasSetting(Keys::ProxyPassword));
     }
 
+    // A switch the menu turns on while the dialog is open stays on through
+    // Ok, also after an Apply of something else.
+    void menuTogglesSurviveOk_data()
+    {
+        QTest::addColumn<QString>("menuEntry");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Save passwords") << "Feature/PasswordManager" << Keys::SavePasswordsOnSites.group
+                                        << Keys::SavePasswordsOnSites.key;
+        QTest::newRow("Quick Action") << "Feature/QuickAction" << Keys::EnableQuickAction.group
+                                      << Keys::EnableQuickAction.key;
+    }
+    void menuTogglesSurviveOk()
+    {
+        QFETCH(QString, menuEntry);
+        QFETCH(QString, group);
+        QFETCH(QString, key);
+        const QByteArray groupName = group.toLatin1();
+        const QByteArray keyName = key.toLatin1();
+        const SettingKey setting{groupName.constData(), keyName.constData()};
+        SuperMainMenu menus(nullptr, nullptr);
+        menus.createMenus();
+        QAction *toggle = menus.action(menuEntry);
+        QVERIFY(toggle && toggle->isCheckable());
+        QVERIFY(!readBool(setting));
+
+        Preferences *dialog = openDialog();
+        child<QCheckBox>(dialog, "quitCheckBox")->setChecked(true);
+        clickButton(dialog, QDialogButtonBox::Apply);
+        toggle->trigger();
+        QVERIFY(readBool(setting));
+        clickButton(dialog, QDialogButtonBox::Ok);
+        QTRY_VERIFY(!m_dialog);
+        QVERIFY(readBool(setting));
+        QVERIFY(readBool(Keys::IsQuitWhenClose));
+    }
+
+    // The main page field shows the built-in address while private
+    // deployment is off; a stored page is replaced only by a choice made here.
+    void storedMainPage_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("turnPrivateOn");
+        QTest::addColumn<QString>("stored");
+        const QString kept = QStringLiteral("https://intranet.example/projects");
+        QTest::newRow("left alone") << QString() << false << kept;
+        QTest::newRow("typed") << "https://other.example/projects" << false << "https://other.example/projects";
+        QTest::newRow("private deployment turned on") << QString() << true << defaultMainPageUrl();
+    }
+    void storedMainPage()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, turnPrivateOn);
+        QFETCH(QString, stored);
+        writeSetting(Keys::DefaultMainPage, QStringLiteral("https://intranet.example/projects"));
+        Preferences *dialog = openDialog();
+        auto *page = child<QLineEdit>(dialog, "defaultMainPage");
+        QCOMPARE(page->text(), defaultMainPageUrl());
+        if (!typed.isEmpty())
+            page->setText(typed);
+        child<QCheckBox>(dialog, "privateDeployment")->setChecked(turnPrivateOn);
+        clickButton(dialog, QDialogButtonBox::Ok);
+        QTRY_VERIFY(!m_dialog);
+        QCOMPARE(readSetting(Keys::DefaultMainPage).toString(), stored);
+        QCOMPARE(isPrivateDeployment(), turnPrivateOn);
+    }
+
+    // A profile that never had a proxy port keeps none (read as 80) when
+    // other proxy fields are saved.
+    void absentPortStaysAbsent()
+    {
+        Preferences *dialog = openDialog();
+        child<QRadioButton>(dialog, "manualProxy")->setChecked(true);
+        child<QLineEdit>(dialog, "proxyServer")->setText(QStringLiteral("proxy.local"));
+        clickButton(dialog, QDialogButtonBox::Ok);
+        QTRY_VERIFY(!m_dialog);
+        QCOMPARE(readInt(Keys::UseProxyType), 3);
+        QVERIFY(!hasSetting(Keys::ProxyPort));
+        QCOMPARE(readInt(Keys::ProxyPort), 80);
+        QCOMPARE(configuredProxy()->port(), quint16(80));
+    }
+
     void emptyDownloadFolderKeepsTheStoredOne()
     {
         writeSetting(Keys::DefaultDownloadPath, QStringLiteral("/data/downloads"));
@@ -363,6 +445,31 @@ private slots:
                  (QStringList{QStringLiteral("Notice|Test Succeeded"), QStringLiteral("Notice|Test Succeeded")}));
         // Nothing of the test was saved.
         QVERIFY(!hasSetting(Keys::UseProxyType));
+    }
+
+    // The Test button comes back after the answer, also when "Manual
+    // configuration" was unchecked while the test ran.
+    void testButtonReturnsAfterTheTest_data()
+    {
+        QTest::addColumn<bool>("leaveManual");
+        QTest::newRow("manual kept") << false;
+        QTest::newRow("manual left during the test") << true;
+    }
+    void testButtonReturnsAfterTheTest()
+    {
+        QFETCH(bool, leaveManual);
+        FakeProxy proxy(false);
+        Preferences *dialog = openDialog();
+        setManualProxy(dialog, proxy.serverPort());
+        auto *test = child<QPushButton>(dialog, "BtnTest");
+        MessageBox::queueAnswer(QMessageBox::Ok);
+        test->click();
+        QVERIFY(!test->isEnabled());
+        if (leaveManual)
+            child<QRadioButton>(dialog, "noProxy")->setChecked(true);
+        QVERIFY(!test->isEnabled());
+        QTRY_COMPARE(MessageBox::shownBoxes().size(), 1);
+        QVERIFY(test->isEnabled());
     }
 
     void hangingProxyFailsAfterTheTimeout()

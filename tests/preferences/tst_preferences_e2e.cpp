@@ -1,4 +1,5 @@
 #include "e2esession.h"
+#include "settings/settings.h"
 #include "testenvironment.h"
 
 #include <QFile>
@@ -6,6 +7,9 @@
 
 namespace
 {
+
+// A main page stored for a private deployment that is now off.
+const QString CustomMainPage = QStringLiteral("https://intranet.example/projects");
 
 bool xdotool(const QStringList &arguments, QString *output = nullptr)
 {
@@ -47,6 +51,7 @@ private slots:
     {
         TestEnvironment profile;
         E2eSession session(profile.root());
+        session.setClientSetting(Keys::DefaultMainPage, CustomMainPage);
         QVERIFY(session.startService());
         QVERIFY(session.startClient());
         QVERIFY2(
@@ -84,11 +89,17 @@ private slots:
         QVERIFY(key(QStringLiteral("shift+Tab")));
         QVERIFY(key(QStringLiteral("shift+Tab")));
         QVERIFY(key(QStringLiteral("space")));
-        // The language comes last of all that Apply writes.
-        QTRY_VERIFY_WITH_TIMEOUT(stored("OtherSettings/currentlang").isValid(), 20000);
-        QCOMPARE(stored("General-Settings/isQuitWhenClose").toBool(), true);
+        // Start at login is written after every changed setting; only the
+        // box the user ticked went in besides it, and the stored main page
+        // (shown as the built-in address while private deployment is off)
+        // stays.
+        QTRY_VERIFY_WITH_TIMEOUT(stored("General-Settings/isAutoStart").isValid(), 20000);
         QCOMPARE(stored("General-Settings/isAutoStart").toBool(), true);
-        QCOMPARE(stored("Web-Proxy/UseProxyType").toInt(), 2);
+        QCOMPARE(stored("General-Settings/isQuitWhenClose").toBool(), true);
+        QVERIFY(!stored("Web-Proxy/UseProxyType").isValid());
+        QVERIFY(!stored("Web-Proxy/Port").isValid());
+        QVERIFY(!stored("OtherSettings/currentlang").isValid());
+        QCOMPARE(stored("OtherSettings/defaultMainPage").toString(), CustomMainPage);
         // Apply keeps the dialog open.
         QVERIFY(!windowNamed(session, QStringLiteral("Preferences")).isEmpty());
 

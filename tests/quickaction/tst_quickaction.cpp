@@ -274,8 +274,22 @@ private slots:
         QVERIFY(!window.tree()->currentIndex().isValid());
         QTest::keyClick(window.searchField(), Qt::Key_Down);
         QCOMPARE(window.tree()->currentIndex().row(), 0);
-        QCOMPARE(labels(window.tree()).mid(0, 4), QStringList({"Enter", "Alt+2", "Alt+3", "Alt+4"}));
+        QCOMPARE(window.focusWidget(), window.tree());
         QVERIFY(window.tree()->selectionModel()->isRowSelected(0, QModelIndex()));
+        // The labels follow at the next relabelling, not at once.
+        QCOMPARE(labels(window.tree()).mid(0, 4), QStringList({"Alt+1", "Alt+2", "Alt+3", "Alt+4"}));
+        window.tree()->setSortcut();
+        QCOMPARE(labels(window.tree()).mid(0, 4), QStringList({"Enter", "Alt+2", "Alt+3", "Alt+4"}));
+
+        // Up in the field moves the choice up, again without relabelling.
+        QTest::keyClick(window.tree(), Qt::Key_Down);
+        window.searchField()->setFocus();
+        QTest::keyClick(window.searchField(), Qt::Key_Up);
+        QCOMPARE(window.tree()->currentIndex().row(), 0);
+        QCOMPARE(window.focusWidget(), window.tree());
+        QCOMPARE(labels(window.tree()).mid(0, 4), QStringList({"Alt+1", "Enter", "Alt+3", "Alt+4"}));
+        window.tree()->setSortcut();
+        QCOMPARE(labels(window.tree()).mid(0, 4), QStringList({"Enter", "Alt+2", "Alt+3", "Alt+4"}));
 
         // Down in the list moves the choice and the label along.
         QTest::keyClick(window.tree(), Qt::Key_Down);
@@ -321,11 +335,19 @@ private slots:
         window.activate();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        // Typing into the list goes to the search field.
-        QTest::keyClicks(window.tree(), QStringLiteral("gre"));
-        QCOMPARE(window.searchField()->text(), QStringLiteral("gre"));
+        // Typed into the field, chosen with Down, run with Return in the
+        // list; Return in the field runs nothing, and keys typed in the list
+        // stay there.
+        QTest::keyClicks(window.searchField(), QStringLiteral("gre"));
         QCOMPARE(visibleNames(window.tree()), QStringList({"Green"}));
         QTest::keyClick(window.searchField(), Qt::Key_Return);
+        QCOMPARE(scripts.count(), 0);
+        QTest::keyClicks(window.tree(), QStringLiteral("x"));
+        QCOMPARE(window.searchField()->text(), QStringLiteral("gre"));
+        QCOMPARE(window.focusWidget(), window.tree());
+        QTest::keyClick(window.searchField(), Qt::Key_Down);
+        QCOMPARE(window.focusWidget(), window.tree());
+        QTest::keyClick(window.tree(), Qt::Key_Return);
         QCOMPARE(scripts.count(), 1);
         QCOMPARE(scripts.at(0).at(0).toString(), PageScripts::enterProject(QStringLiteral("p1")));
         QCOMPARE(forward.count(), 1);

@@ -48,6 +48,16 @@ void keys(const QString &combination)
     XWindows::xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), combination});
 }
 
+// Clicks into the search field along the window's top (the window opens
+// with the list focused, which takes no typing).
+void clickSearchField(const QRect &window)
+{
+    const QPoint field = window.topLeft() + QPoint(window.width() / 2, 40);
+    // No --sync: it waits for a move that never comes when the pointer is already there.
+    XWindows::xdotool({QStringLiteral("mousemove"), QString::number(field.x()), QString::number(field.y()),
+                       QStringLiteral("click"), QStringLiteral("1")});
+}
+
 // Hot keys are registered a few seconds after start: press until the
 // expected state shows (each press toggles, so wait for it in between).
 bool pressUntil(const QString &combination, const std::function<bool()> &reached, int attempts = 15)
@@ -132,10 +142,14 @@ private slots:
         const QRect opened = quickActionWindow(client);
         QCOMPARE(opened.topLeft(), QPoint((screen.width() - 620) / 2, (screen.height() - 480) / 2));
 
-        // A typed name and Return enter that project, and the main window is in front.
+        // A name typed into the field, Down to the list and Return there
+        // enter that project, and the main window is in front.
         session.resetEvents();
-        XWindows::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("mobile")});
+        clickSearchField(opened);
+        XWindows::xdotool(
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("mobile")});
         QTRY_COMPARE_WITH_TIMEOUT(quickActionWindow(client).height(), 80 + 50, 10000);
+        keys(QStringLiteral("Down"));
         keys(QStringLiteral("Return"));
         const QJsonObject entered = session.waitForEvent(QStringLiteral("enterProject"), 20000);
         QCOMPARE(dataOf(entered).value(QLatin1String("id")).toString(), MobileId);
@@ -146,10 +160,13 @@ private slots:
         QVERIFY(pressUntil(
             QStringLiteral("ctrl+alt+c"), [client] { return quickActionWindow(client).isValid(); }, 2));
         session.resetEvents();
-        XWindows::xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("BackSpace"),
-                 QStringLiteral("BackSpace"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace"),
-                 QStringLiteral("BackSpace"), QStringLiteral("BackSpace")});
-        XWindows::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("odd")});
+        clickSearchField(quickActionWindow(client));
+        XWindows::xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"),
+                           QStringLiteral("BackSpace"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace"),
+                           QStringLiteral("BackSpace"), QStringLiteral("BackSpace"), QStringLiteral("BackSpace")});
+        QTRY_COMPARE_WITH_TIMEOUT(quickActionWindow(client).height(), 480, 10000); // every row again
+        XWindows::xdotool(
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral("odd")});
         QTRY_COMPARE_WITH_TIMEOUT(quickActionWindow(client).height(), 80 + 50, 10000);
         keys(QStringLiteral("alt+1"));
         const QJsonObject odd = session.waitForEvent(QStringLiteral("enterProject"), 20000);

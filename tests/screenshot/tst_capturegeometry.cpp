@@ -185,15 +185,17 @@ private slots:
 
     void imageRect_data()
     {
-        QTest::addColumn<int>("ratio");
+        QTest::addColumn<qreal>("ratio");
         QTest::addColumn<QRect>("expected");
-        QTest::newRow("1") << 1 << QRect(10, 20, 30, 40);
-        QTest::newRow("2") << 2 << QRect(20, 40, 60, 80);
+        QTest::newRow("1") << 1.0 << QRect(10, 20, 30, 40);
+        QTest::newRow("1.25") << 1.25 << QRect(13, 25, 37, 50); // edges 12.5 and 50: 13 and 50
+        QTest::newRow("1.5") << 1.5 << QRect(15, 30, 45, 60);
+        QTest::newRow("2") << 2.0 << QRect(20, 40, 60, 80);
     }
 
     void imageRect()
     {
-        QFETCH(int, ratio);
+        QFETCH(qreal, ratio);
         QFETCH(QRect, expected);
         QCOMPARE(CaptureGeometry::imageRect(QRect(10, 20, 30, 40), ratio), expected);
     }

@@ -1,6 +1,7 @@
 #include "e2esession.h"
 #include "screenshot/capturegeometry.h"
 #include "testenvironment.h"
+#include "xwindows.h"
 
 #include <QClipboard>
 #include <QScreen>
@@ -189,6 +190,53 @@ private slots:
         for (const QJsonValue &event : session.events())
             QVERIFY2(event.toObject().value(QLatin1String("type")).toString() != QLatin1String("pastedImage"),
                      "the capture was pasted into another site's page");
+    }
+
+    // The window manager closes (Alt+F4) or minimises a capture window: the
+    // capture ends, every capture window goes, and the page can start the
+    // next capture.
+    void windowManagerEndsTheCapture()
+    {
+        TestEnvironment profile;
+        E2eSession session(profile.root());
+        QVERIFY(session.startService());
+        session.setClientVariable(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
+        session.setClientVariable(QStringLiteral("WAYLAND_DISPLAY"), QString());
+        QVERIFY(session.startClient());
+        QVERIFY2(!session
+                      .waitForEvent(
+                          QStringLiteral("bridge"), 60000,
+                          [](const QJsonObject &event) { return dataOf(event).value(QLatin1String("ready")).toBool(); })
+                      .isEmpty(),
+                 "the page never got the client's objects");
+
+        const QList<std::pair<const char *, std::function<bool(unsigned long)>>> endings = {
+            {"closed", XWindows::requestClose},
+            {"minimised", XWindows::markMinimised},
+        };
+        for (const auto &[name, end] : endings) {
+            QVERIFY(dataOf(queueAction(session, {{"action", "click"}, {"selector", "#screenshot-button"}}))
+                        .value(QLatin1String("ok"))
+                        .toBool());
+            QVERIFY2(session.waitForWindowTitle(QLatin1String(CaptureTitle), 10000), name);
+            unsigned long captureWindow = 0;
+            for (const XWindows::Window &window : XWindows::visibleWindows(session.client()->processId()))
+                if (window.title == QLatin1String(CaptureTitle))
+                    captureWindow = window.id;
+            QVERIFY(captureWindow);
+            QVERIFY(end(captureWindow));
+            QTRY_VERIFY2_WITH_TIMEOUT(!session.clientWindowTitles().contains(QLatin1String(CaptureTitle)), name, 5000);
+        }
+
+        // And the next capture starts: the capture no longer counts as running.
+        QVERIFY(dataOf(queueAction(session, {{"action", "click"}, {"selector", "#screenshot-button"}}))
+                    .value(QLatin1String("ok"))
+                    .toBool());
+        QVERIFY2(session.waitForWindowTitle(QLatin1String(CaptureTitle), 10000), "no capture after the last one ended");
+        const QPoint middle = QGuiApplication::primaryScreen()->geometry().center();
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), number(middle.x()), number(middle.y()),
+                         QStringLiteral("key"), QStringLiteral("Escape")}));
+        QTRY_VERIFY_WITH_TIMEOUT(!session.clientWindowTitles().contains(QLatin1String(CaptureTitle)), 5000);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
 
@@ -219,6 +220,67 @@ private slots:
         QCOMPARE(finished.first().first().value<QPixmap>().size(), QSize(60, 40) * window->pixelRatio());
         QVERIFY(!capture.isCapturing());
         QVERIFY(!window->isVisible());
+    }
+
+    // The portal's picture may be at another scale than the screen (with
+    // fractional scaling): the selection is cut from the picture at the
+    // picture's own ratio, so a selected red square comes out red and at
+    // the picture's size.
+    void pictureAtItsOwnScale_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("1") << 1.0;
+        QTest::newRow("1.25") << 1.25;
+        QTest::newRow("1.5") << 1.5;
+        QTest::newRow("2") << 2.0;
+    }
+    void pictureAtItsOwnScale()
+    {
+        QFETCH(qreal, ratio);
+        QVERIFY(m_portal);
+        QRect desktopGeometry;
+        for (QScreen *screen : QGuiApplication::screens())
+            desktopGeometry = desktopGeometry.united(screen->geometry());
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QRect square(100, 100, 100, 100); // in the window
+        QImage desktop(desktopGeometry.size() * ratio, QImage::Format_RGB32);
+        desktop.fill(Qt::gray);
+        const QPoint origin = (screen.topLeft() - desktopGeometry.topLeft() + square.topLeft()) * ratio;
+        {
+            QPainter painter(&desktop);
+            painter.fillRect(QRect(origin, square.size() * ratio), Qt::red);
+        }
+        const QString file = m_folder.filePath(QStringLiteral("scaled.png"));
+        QVERIFY(desktop.save(file));
+        m_portal->response = 0;
+        m_portal->uri = QUrl::fromLocalFile(file).toString();
+
+        ScreenCapture capture(ScreenCapture::Source::Portal, clientBus());
+        QSignalSpy finished(&capture, &ScreenCapture::finished);
+        capture.start();
+        shootwidget *window = nullptr;
+        for (shootwidget *each : capture.windows())
+            if (each->captureScreen() == QGuiApplication::primaryScreen())
+                window = each;
+        QVERIFY(window);
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, square.topLeft());
+        const QPoint end = square.topLeft() + QPoint(square.width(), square.height());
+        QMouseEvent moveEvent(QEvent::MouseMove, end, window->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(window, &moveEvent);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, end);
+        QCOMPARE(window->selection(), square);
+        window->shootScreen();
+        QCOMPARE(finished.count(), 1);
+
+        QImage pasted = finished.first().first().value<QPixmap>().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(pasted.size(), square.size() * ratio);
+        QImage red(pasted.size(), QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(pasted == red);
+        QVERIFY(!capture.isCapturing());
     }
 
     // Another program on the bus answers first, on the same request path:

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QWindow>
 
 using namespace CaptureGeometry;
 
@@ -147,10 +148,10 @@ private slots:
     void ratioIsTruncated()
     {
         shootwidget window(screen());
-        QCOMPARE(window.pixelRatio(), qMax(1, int(screen()->devicePixelRatio())));
+        QCOMPARE(window.pixelRatio(), qreal(qMax(1, int(screen()->devicePixelRatio()))));
         if (qEnvironmentVariable("QT_SCALE_FACTOR") == QLatin1String("1.5")) {
             QCOMPARE(screen()->devicePixelRatio(), 1.5);
-            QCOMPARE(window.pixelRatio(), 1);
+            QCOMPARE(window.pixelRatio(), 1.0);
         }
     }
 
@@ -382,6 +383,26 @@ private slots:
         QVERIFY(window->isVisible());
     }
 
+    // The reset hides the tool bar only: an options panel that was open
+    // comes back open with the tool bar of the next selection.
+    void rightClickKeepsTheOptionsPanelOpen()
+    {
+        shootwidget *window = startCapture();
+        QVERIFY(window);
+        drag(window, QPoint(100, 100), QPoint(300, 200));
+        QTest::mouseClick(button(*window, "draweEllipse"), Qt::LeftButton);
+        QVERIFY(window->form().drawwidget->isVisible());
+        QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, QPoint(500, 500));
+        QVERIFY(window->selection().isNull());
+        QVERIFY(!window->form().toolswidget->isVisible());
+        QCOMPARE(window->tool(), int(shootwidget::NoTool));
+
+        drag(window, QPoint(400, 300), QPoint(600, 400));
+        QCOMPARE(window->selection(), QRect(400, 300, 200, 100));
+        QVERIFY(window->form().toolswidget->isVisible());
+        QVERIFY(window->form().drawwidget->isVisible());
+    }
+
     void save()
     {
         shootwidget *window = startCapture();
@@ -484,6 +505,49 @@ private slots:
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(!capture.isCapturing());
         QVERIFY(!window->isVisible());
+    }
+
+    // Closed by the window manager or minimised, a capture window ends the
+    // capture as Escape does, and the next capture starts as usual.
+    void closedOrMinimisedEndsTheCapture_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("closed") << QStringLiteral("close");
+        QTest::newRow("minimised") << QStringLiteral("minimise");
+    }
+
+    void closedOrMinimisedEndsTheCapture()
+    {
+        QFETCH(QString, how);
+        ScreenCapture capture(ScreenCapture::Source::Screen, QDBusConnection::sessionBus());
+        QSignalSpy finished(&capture, &ScreenCapture::finished);
+        capture.start();
+        const QList<shootwidget *> windows = capture.windows();
+        shootwidget *window = windows.first();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        drag(window, QPoint(20, 20), QPoint(120, 70));
+
+        if (how == QLatin1String("close")) {
+            // What a window manager's close (Alt+F4) arrives as.
+            QCloseEvent close;
+            QApplication::sendEvent(window->windowHandle(), &close);
+        } else {
+            window->showMinimized();
+        }
+        QTRY_VERIFY(!capture.isCapturing());
+        for (shootwidget *each : windows)
+            QVERIFY(!each->isVisible());
+        QCOMPARE(finished.count(), 0);
+
+        capture.start();
+        QVERIFY(capture.isCapturing());
+        QCOMPARE(capture.windows(), windows);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(!(window->windowState() & Qt::WindowMinimized));
+        QVERIFY(window->selection().isNull());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(!capture.isCapturing());
     }
 };
 

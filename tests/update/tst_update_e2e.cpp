@@ -82,8 +82,8 @@ private slots:
         QVERIFY(!requestedPaths(session).filter(QStringLiteral("/content/windows/updates.json")).isEmpty());
         if (runs) {
             XWindows::Window question;
-            QTRY_VERIFY_WITH_TIMEOUT(!(question = installQuestion(session)).id.isEmpty(), UpdateTimeoutMs);
-            XWindows::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), question.id});
+            QTRY_VERIFY_WITH_TIMEOUT((question = installQuestion(session)).id != 0, UpdateTimeoutMs);
+            XWindows::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(question.id)});
             XWindows::xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Return")});
             QTRY_COMPARE_WITH_TIMEOUT(
                 [&] {
@@ -113,8 +113,8 @@ private slots:
         offerUpdate(session, {{"version", "1.14"}, {"installer", "not-runnable"}});
         QVERIFY(session.startClient());
         XWindows::Window question;
-        QTRY_VERIFY_WITH_TIMEOUT(!(question = installQuestion(session)).id.isEmpty(), UpdateTimeoutMs);
-        XWindows::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), question.id});
+        QTRY_VERIFY_WITH_TIMEOUT((question = installQuestion(session)).id != 0, UpdateTimeoutMs);
+        XWindows::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(question.id)});
         XWindows::xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Return")});
         QVERIFY(session.waitForWindowTitle(QStringLiteral("Kestrelhub Update"), UpdateTimeoutMs));
         QVERIFY(QFile::exists(profile.path() + QLatin1String("/home/Downloads/KHUpdate/kestrelhub1.14.run")));
