@@ -45,6 +45,14 @@ void refuseWhenFrozen(const char *name)
         qFatal("%s is set after the test started; declare it in prepareEnvironment()", name);
 }
 
+QVector<const char *> currentEntries()
+{
+    QVector<const char *> entries;
+    for (char **entry = environ; entry && *entry; ++entry)
+        entries << *entry;
+    return entries;
+}
+
 QByteArrayList currentEnvironment()
 {
     QByteArrayList entries;
@@ -133,13 +141,15 @@ void TestEnvironment::releaseReservedPort(int port)
 void TestEnvironment::freeze()
 {
     m_frozen = currentEnvironment();
+    m_frozenTable = environ;
+    m_frozenEntries = currentEntries();
     frozen = true;
 }
 
 int TestEnvironment::checkedExitCode(int code) const
 {
     const QByteArrayList now = currentEnvironment();
-    if (now == m_frozen)
+    if (now == m_frozen && environ == m_frozenTable && currentEntries() == m_frozenEntries)
         return code;
     QByteArrayList changed;
     for (const QByteArray &entry : now)
@@ -151,7 +161,7 @@ int TestEnvironment::checkedExitCode(int code) const
     std::fprintf(stderr,
                  "FAIL: the environment changed while the test ran (%s); it may change only before the "
                  "application object exists\n",
-                 changed.join(", ").constData());
+                 changed.isEmpty() ? "a variable was set and then restored" : changed.join(", ").constData());
     return code == 0 ? 1 : code;
 }
 

@@ -53,6 +53,10 @@ public:
 private:
     QTemporaryDir m_dir;
     QByteArrayList m_frozen;
+    // The C library's table and entries as well: a variable set and then
+    // restored leaves the same text but mostly not the same pointers.
+    char **m_frozenTable = nullptr;
+    QVector<const char *> m_frozenEntries;
 };
 
 // http://127.0.0.1:<port>
