@@ -272,6 +272,10 @@ bool downloads(const QString &folder, int count, int round)
 int main(int argc, char **argv)
 {
     TestEnvironment environment;
+    const int servicePort = environment.reservePort("service");
+    environment.setVariable("KESTRELHUB_SERVICE_URL", loopbackUrl(servicePort));
+    WebApplication::prepareProcess();
+    environment.freeze();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     qtHookData[AddQObjectHook] = reinterpret_cast<quintptr>(&objectAdded);
     qtHookData[RemoveQObjectHook] = reinterpret_cast<quintptr>(&objectRemoved);
@@ -281,10 +285,9 @@ int main(int argc, char **argv)
     const int intervalMs = argc > 3 ? qMax(0, QString::fromLocal8Bit(argv[3]).toInt()) : DefaultIntervalMs;
 
     PageServer service;
-    if (!service.start())
+    if (!service.start(servicePort))
         return 2;
     service.setPage(QStringLiteral("/projects"), WebTest::ServicePage);
-    qputenv("KESTRELHUB_SERVICE_URL", service.baseUrl().toUtf8());
     writeSetting(Keys::IsCheckTabs, true);
     app.initialize();
     MainWindow *window = app.newMainWindow();

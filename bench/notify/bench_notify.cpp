@@ -106,15 +106,18 @@ Sample measureOne(QWebEnginePage *page, int run)
 int main(int argc, char **argv)
 {
     TestEnvironment environment;
+    const int servicePort = environment.reservePort("service");
+    environment.setVariable("KESTRELHUB_SERVICE_URL", loopbackUrl(servicePort));
+    WebApplication::prepareProcess();
+    environment.freeze();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     WebApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : DefaultRuns;
 
     PageServer service;
-    if (!service.start())
+    if (!service.start(servicePort))
         return 2;
     service.setPage(QStringLiteral("/projects"), WebTest::ServicePage);
-    qputenv("KESTRELHUB_SERVICE_URL", service.baseUrl().toUtf8());
     app.initialize();
     MainWindow *window = app.newMainWindow();
     window->loadHomePage();

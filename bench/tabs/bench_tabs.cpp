@@ -70,12 +70,15 @@ double typingLatencyMs(WebView *view)
 int main(int argc, char **argv)
 {
     TestEnvironment environment;
+    const int servicePort = environment.reservePort("service");
+    environment.setVariable(Endpoints::ServiceUrlVariable, loopbackUrl(servicePort));
+    WebApplication::prepareProcess();
+    environment.freeze();
     WebApplication app(argc, argv);
     app.initialize();
     PageServer server;
     server.setFallback([](const QString &) { return QByteArray(Page); });
-    server.start();
-    qputenv(Endpoints::ServiceUrlVariable, QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()).toUtf8());
+    server.start(servicePort);
     writeSetting(Keys::IsCheckTabs, true);
 
     MainWindow window;

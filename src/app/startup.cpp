@@ -107,6 +107,7 @@ int runKestrelhub(int argc, char **argv)
     if (arguments.mid(1).contains(QLatin1String(NoDebugArgument)))
         removeRemoteDebugging(argc, applicationArguments);
     RenderingMode::apply(RenderingMode::chooseForProcess(arguments));
+    WebApplication::prepareProcess();
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);

@@ -74,13 +74,24 @@ static void initResources()
     Q_INIT_RESOURCE(resources);
 }
 
-WebApplication::WebApplication(int &argc, char **argv) : QApplication(argc, argv)
+void WebApplication::prepareProcess()
 {
-    initResources();
+    setIdentity();
+    SpellCheck::prepareDictionaries();
+}
+
+void WebApplication::setIdentity()
+{
     setApplicationName(QLatin1String(AppName));
     setApplicationVersion(QLatin1String(AppVersion));
     setOrganizationName(QLatin1String(AppName));
     setOrganizationDomain(Endpoints::organizationDomain());
+}
+
+WebApplication::WebApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    initResources();
+    setIdentity();
     setQuitOnLastWindowClosed(false);
     setDesktopFileName(QLatin1String(DesktopFileName));
     // The session is ending: keep now what quitting keeps; the session
@@ -234,8 +245,6 @@ void WebApplication::createTable()
 
 void WebApplication::configureWebEngine()
 {
-    // The engine takes its dictionaries folder once, when it starts.
-    SpellCheck::prepareDictionaries();
     QWebEngineSettings *settings = QWebEngineSettings::globalSettings();
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, false);

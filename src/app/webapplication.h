@@ -31,6 +31,10 @@ public:
     ~WebApplication() override;
 
     static WebApplication *instance();
+    // What must be in place before the application object exists, while no
+    // other thread reads the environment: the application's names (its
+    // folders follow them) and the engine's dictionaries folder.
+    static void prepareProcess();
     static QIcon applicationIcon();
     // The file that holds the download records and the saved passwords.
     static QString databasePath();
@@ -90,6 +94,7 @@ private slots:
     void shortcutActivated(GlobalShortcut *shortcut);
 
 private:
+    static void setIdentity();
     void setupSingleInstance();
     void installTranslations();
     void openDatabase();

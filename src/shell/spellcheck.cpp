@@ -1,6 +1,7 @@
 #include "shell/spellcheck.h"
 
 #include "settings/settings.h"
+#include "shell/executablefolder.h"
 #include "shell/userdictionary.h"
 
 #include <QAction>
@@ -77,7 +78,7 @@ QString installedFolder()
     static const QString folder = [] {
         if (qEnvironmentVariableIsSet(DictionariesVariable))
             return qEnvironmentVariable(DictionariesVariable);
-        const QDir binary(QCoreApplication::applicationDirPath());
+        const QDir binary(executableFolder());
         const QString besideBinary = binary.filePath(QLatin1String(DictionaryFolder));
         if (QFileInfo(besideBinary).isDir())
             return besideBinary;
@@ -86,42 +87,66 @@ QString installedFolder()
     return folder;
 }
 
+namespace
+{
+
+// Set once, by prepareDictionaries(), before the application object exists.
+QString &preparedFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString linkUserFolder(const QString &installed)
+{
+    const QString own =
+        QStandardPaths::writableLocation(QStandardPaths::DataLocation) + QLatin1Char('/') + QLatin1String(UserFolder);
+    QDir dir(own);
+    if (own == installed || !dir.mkpath(QStringLiteral(".")))
+        return installed;
+    // Linked afresh at each start, so an update's dictionaries are the ones used.
+    // (Links whose dictionary is gone count as system entries, not files.)
+    const QStringList linked =
+        dir.entryList({QLatin1Char('*') + QLatin1String(DictionarySuffix)}, QDir::Files | QDir::System);
+    for (const QString &file : linked) {
+        if (!file.startsWith(QLatin1String(UserDictionary::NamePrefix)))
+            dir.remove(file);
+    }
+    for (const QString &language : installedLanguages(installed)) {
+        const QString name = language + QLatin1String(DictionarySuffix);
+        const QString source = QDir(installed).absoluteFilePath(name);
+        if (!QFile::link(source, dir.filePath(name)))
+            QFile::copy(source, dir.filePath(name));
+    }
+    return own;
+}
+
+} // namespace
+
 QString prepareDictionaries()
 {
-    static const QString folder = [] {
-        const QString installed = installedFolder();
-        const QString own = QStandardPaths::writableLocation(QStandardPaths::DataLocation) + QLatin1Char('/') +
-                            QLatin1String(UserFolder);
-        QDir dir(own);
-        if (own == installed || !dir.mkpath(QStringLiteral("."))) {
-            qputenv(DictionariesVariable, QFile::encodeName(installed));
-            return installed;
-        }
-        // Linked afresh at each start, so an update's dictionaries are the ones used.
-        // (Links whose dictionary is gone count as system entries, not files.)
-        const QStringList linked =
-            dir.entryList({QLatin1Char('*') + QLatin1String(DictionarySuffix)}, QDir::Files | QDir::System);
-        for (const QString &file : linked) {
-            if (!file.startsWith(QLatin1String(UserDictionary::NamePrefix)))
-                dir.remove(file);
-        }
-        for (const QString &language : installedLanguages(installed)) {
-            const QString name = language + QLatin1String(DictionarySuffix);
-            const QString source = QDir(installed).absoluteFilePath(name);
-            if (!QFile::link(source, dir.filePath(name)))
-                QFile::copy(source, dir.filePath(name));
-        }
-        qputenv(DictionariesVariable, QFile::encodeName(own));
-        return own;
-    }();
+    QString &folder = preparedFolder();
+    if (folder.isEmpty()) {
+        // The engine's threads read the environment once they run, and
+        // changing it under them is not safe: this is the only moment.
+        Q_ASSERT(!QCoreApplication::instance());
+        folder = linkUserFolder(installedFolder());
+        qputenv(DictionariesVariable, QFile::encodeName(folder));
+    }
     return folder;
+}
+
+QString dictionariesFolder()
+{
+    const QString &folder = preparedFolder();
+    return folder.isEmpty() ? installedFolder() : folder;
 }
 
 UserDictionary *userDictionary()
 {
     static QPointer<UserDictionary> dictionary;
     if (!dictionary) {
-        const QString folder = prepareDictionaries();
+        const QString folder = dictionariesFolder();
         const bool writable = folder != installedFolder();
         dictionary = new UserDictionary(
             folder,
@@ -138,7 +163,7 @@ UserDictionary *userDictionary()
 
 void apply(QWebEngineProfile *profile)
 {
-    QStringList languages = languagesFor(QLocale().uiLanguages(), installedLanguages(prepareDictionaries()));
+    QStringList languages = languagesFor(QLocale().uiLanguages(), installedLanguages(dictionariesFolder()));
     const bool enabled = readBool(Keys::CheckSpelling) && !languages.isEmpty();
     if (enabled) {
         const QString ownWords = userDictionary()->readyName();

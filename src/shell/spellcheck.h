@@ -31,10 +31,14 @@ QStringList installedLanguages(const QString &folder);
 QString installedFolder();
 
 // The folder the engine reads its dictionaries from: one of the user's, with
-// links to the installed dictionaries and room for the user's own words.
-// Points the variable at it the first time; the installed folder itself
-// when no folder of the user's can be made.
+// links to the installed dictionaries and room for the user's own words, or
+// the installed folder itself when no folder of the user's can be made.
+// Points the variable at it, so it runs before the application object exists
+// (the engine's threads read the environment); later calls return the folder.
 QString prepareDictionaries();
+
+// The folder prepared at start, or the installed one when none was.
+QString dictionariesFolder();
 
 // The user's own words, built beside the dictionaries.
 UserDictionary *userDictionary();

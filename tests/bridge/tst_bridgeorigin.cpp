@@ -117,13 +117,18 @@ private:
         khApp->mainWindow()->trayIcon()->setIcon(QIcon(QStringLiteral(":/images/windowstrayicon/windowsBlue.png")));
     }
 
+public:
+    static void prepareEnvironment(TestEnvironment &environment)
+    {
+        environment.setVariable("KESTRELHUB_SERVICE_URL", loopbackUrl(environment.reservePort("service")));
+    }
+
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_service.start());
+        QVERIFY(m_service.start(TestEnvironment::reservedPort("service")));
         QVERIFY(m_foreign.start());
         QVERIFY(m_service.serverPort() != m_foreign.serverPort());
-        qputenv("KESTRELHUB_SERVICE_URL", m_service.baseUrl().toUtf8());
 
         QFile client(QStringLiteral(":/html/qwebchannel.js"));
         QVERIFY(client.open(QIODevice::ReadOnly));

@@ -25,19 +25,21 @@ void *segvHandler()
                                           : reinterpret_cast<void *>(action.sa_handler);
 }
 
-// A stand-in reporter: records how many arguments it got, whether the file
-// descriptor named by KH_TEST_OPEN_FD reached it, its blocked and ignored
-// signals, and then each argument.
-QString writeStubReporter(const QString &folder)
+// A stand-in reporter: records, in "record" beside itself, how many
+// arguments it got, whether the file descriptor `openFd` reached it, its
+// blocked and ignored signals, and then each argument.
+QString writeStubReporter(const QString &folder, int openFd)
 {
     const QString path = folder + QStringLiteral("/stub reporter");
     QFile script(path);
     if (!script.open(QIODevice::WriteOnly))
         return QString();
-    script.write("#!/bin/sh\n"
-                 "record=\"$KH_TEST_RECORD\"\n"
-                 "inherited=no\n"
-                 "[ -n \"$KH_TEST_OPEN_FD\" ] && [ -e \"/proc/$$/fd/$KH_TEST_OPEN_FD\" ] && inherited=yes\n"
+    script.write(QByteArray("#!/bin/sh\n"
+                            "record=\"$(dirname \"$0\")/record\"\n"
+                            "inherited=no\n"
+                            "[ -e \"/proc/$$/fd/") +
+                 QByteArray::number(openFd) +
+                 "\" ] && inherited=yes\n"
                  "signals=$(grep -E '^Sig(Blk|Ign):' /proc/$$/status | tr -d ' \\t' | tr '\\n' ' ')\n"
                  "{ printf '%s\\n' \"$#\" \"$inherited\" \"$signals\"; printf '%s\\n' \"$@\"; } > \"$record.part\"\n"
                  "mv \"$record.part\" \"$record\"\n");
@@ -190,12 +192,10 @@ private slots:
         QFETCH(QByteArray, dumpPath);
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        const QString stub = writeStubReporter(folder.path());
-        const QString record = folder.filePath(QStringLiteral("record"));
         const int open = ::open("/dev/null", O_RDONLY); // deliberately not close-on-exec
         QVERIFY(open > 2);
-        qputenv("KH_TEST_RECORD", QFile::encodeName(record));
-        qputenv("KH_TEST_OPEN_FD", QByteArray::number(open));
+        const QString stub = writeStubReporter(folder.path(), open);
+        const QString record = folder.filePath(QStringLiteral("record"));
 
         // As inside the crash handler: a signal blocked, another ignored.
         sigset_t blocked, previousMask;

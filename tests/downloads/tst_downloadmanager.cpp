@@ -49,6 +49,13 @@ class TestDownloadManager : public QObject
 {
     Q_OBJECT
 
+public:
+    // File keys count only in downloads from the service's origin.
+    static void prepareEnvironment(TestEnvironment &environment)
+    {
+        environment.setVariable("KESTRELHUB_SERVICE_URL", loopbackUrl(environment.reservePort("service")));
+    }
+
 public slots:
     void openedUrl(const QUrl &url) { m_openedUrls << url; }
 
@@ -106,9 +113,7 @@ private:
 void TestDownloadManager::initTestCase()
 {
     m_service.reset(new E2eSession(QDir::tempPath()));
-    QVERIFY(m_service->startService());
-    // File keys count only in downloads from the service's origin.
-    qputenv("KESTRELHUB_SERVICE_URL", m_service->serviceUrl().toLatin1());
+    QVERIFY(m_service->startServiceOn(TestEnvironment::reservedPort("service")));
     m_profile = new QWebEngineProfile(this); // off the record: nothing of it stays on disk
     m_page = new QWebEnginePage(m_profile, this);
     connect(m_profile, &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadItem *item) {

@@ -14,6 +14,12 @@ class TestDownloadRules : public QObject
 {
     Q_OBJECT
 
+public:
+    static void prepareEnvironment(TestEnvironment &environment)
+    {
+        environment.setVariable("KESTRELHUB_SERVICE_URL", QStringLiteral("http://127.0.0.1:8765"));
+    }
+
 private slots:
     void uniqueFileName_data();
     void uniqueFileName();
@@ -254,7 +260,6 @@ void TestDownloadRules::fileKeyOnlyFromTheServiceOrigin()
 {
     QFETCH(QString, url);
     QFETCH(QString, key);
-    qputenv("KESTRELHUB_SERVICE_URL", "http://127.0.0.1:8765");
     QCOMPARE(::fileKeyOfDownload(QUrl(url)), key);
 }
 

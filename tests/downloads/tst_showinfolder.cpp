@@ -41,7 +41,6 @@ private slots:
     void withoutFileManagerTheFolderOpens();
 
 private:
-    QProcess m_bus;
     QTemporaryDir m_folder;
     QString m_file;
     QList<QUrl> m_opened;
@@ -49,17 +48,8 @@ private:
 
 void TestShowInFolder::initTestCase()
 {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty())
-        QSKIP("dbus-daemon is not installed");
-    // A private session bus, so no real file manager takes part.
-    m_bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                         QStringLiteral("--print-address=1")});
-    QVERIFY(m_bus.waitForStarted());
-    QVERIFY(m_bus.waitForReadyRead(5000));
-    const QByteArray address = m_bus.readLine().trimmed();
-    QVERIFY(!address.isEmpty());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    // The test runs on a session bus of its own (see CMakeLists.txt), so no
+    // real file manager takes part.
     QVERIFY(QDBusConnection::sessionBus().isConnected());
 
     QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openedUrl");
@@ -71,8 +61,6 @@ void TestShowInFolder::initTestCase()
 void TestShowInFolder::cleanupTestCase()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    m_bus.kill();
-    m_bus.waitForFinished();
 }
 
 void TestShowInFolder::init()

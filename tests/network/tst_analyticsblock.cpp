@@ -59,12 +59,17 @@ private:
         return QStringLiteral("http://%1:%2").arg(QLatin1String(AnalyticsHost)).arg(m_session.servicePort());
     }
 
+public:
+    static void prepareEnvironment(TestEnvironment &environment)
+    {
+        environment.setVariable("KESTRELHUB_SERVICE_URL", loopbackUrl(environment.reservePort("service")));
+        environment.setVariable("KESTRELHUB_ANALYTICS_HOST", QLatin1String(AnalyticsHost));
+    }
+
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_session.startService());
-        qputenv("KESTRELHUB_SERVICE_URL", m_session.serviceUrl().toUtf8());
-        qputenv("KESTRELHUB_ANALYTICS_HOST", AnalyticsHost);
+        QVERIFY(m_session.startServiceOn(TestEnvironment::reservedPort("service")));
         khApp->initialize();
     }
 

@@ -132,11 +132,16 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(window()));
     }
 
+public:
+    static void prepareEnvironment(TestEnvironment &environment)
+    {
+        environment.setVariable("KESTRELHUB_SERVICE_URL", loopbackUrl(environment.reservePort("service")));
+    }
+
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_service.start());
-        qputenv("KESTRELHUB_SERVICE_URL", m_service.baseUrl().toUtf8());
+        QVERIFY(m_service.start(TestEnvironment::reservedPort("service")));
         m_service.setPage(QStringLiteral("/projects"), WebTest::ServicePage);
         m_service.setPage(QStringLiteral("/avatar.png"), avatarPng(), "image/png");
         khApp->initialize();

@@ -97,12 +97,17 @@ private:
     }
     QUrl loginUrl(const PageServer &server) const { return QUrl(server.baseUrl() + QLatin1String("/login")); }
 
+public:
+    static void prepareEnvironment(TestEnvironment &environment)
+    {
+        environment.setVariable("KESTRELHUB_SERVICE_URL", loopbackUrl(environment.reservePort("service")));
+    }
+
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_service.start());
+        QVERIFY(m_service.start(TestEnvironment::reservedPort("service")));
         QVERIFY(m_other.start());
-        qputenv("KESTRELHUB_SERVICE_URL", m_service.baseUrl().toUtf8());
         QVERIFY(m_dual.start());
         QVERIFY(m_dual.enableTls());
         for (PageServer *server : {&m_service, &m_other, &m_dual}) {

@@ -122,12 +122,14 @@ private:
         child<QLineEdit>(dialog, "proxyPort")->setText(QString::number(port));
     }
 
-private slots:
-    void initTestCase()
+public:
+    // The proxy test fetches this through whichever proxy is under test.
+    static void prepareEnvironment(TestEnvironment &environment)
     {
-        // The proxy test fetches this through whichever proxy is under test.
-        qputenv("KESTRELHUB_PROXY_TEST_URL", "http://proxy-test.invalid/");
+        environment.setVariable("KESTRELHUB_PROXY_TEST_URL", QStringLiteral("http://proxy-test.invalid/"));
     }
+
+private slots:
 
     void init()
     {

@@ -65,6 +65,7 @@ private:
     PageServer m_server;
 
     void serve(const QByteArray &body) { m_server.setPage(QStringLiteral("/api/projects"), body, "application/json"); }
+    void serveNothing() { m_server.removePage(QStringLiteral("/api/projects")); } // 404
 
     // Fetches once and waits until the answer is handled.
     bool fetch(TasklistManager &manager)
@@ -85,12 +86,17 @@ private:
         return fetch(manager);
     }
 
+public:
+    static void prepareEnvironment(TestEnvironment &environment)
+    {
+        environment.setVariable(Endpoints::ServiceUrlVariable, loopbackUrl(environment.reservePort("service")));
+    }
+
 private slots:
     void initTestCase()
     {
         qRegisterMetaType<QNetworkReply *>();
-        QVERIFY(m_server.start());
-        qputenv(Endpoints::ServiceUrlVariable, m_server.baseUrl().toUtf8());
+        QVERIFY(m_server.start(TestEnvironment::reservedPort("service")));
     }
 
     void requestAddress_data()
@@ -153,12 +159,9 @@ private slots:
         if (served) {
             serve(body);
         } else {
-            PageServer missing;
-            QVERIFY(missing.start()); // answers 404 to everything
-            qputenv(Endpoints::ServiceUrlVariable, missing.baseUrl().toUtf8());
+            serveNothing();
             manager.fetch();
             QVERIFY(completed.wait(10000));
-            qputenv(Endpoints::ServiceUrlVariable, m_server.baseUrl().toUtf8());
         }
         if (served)
             QVERIFY(fetch(manager));
@@ -171,14 +174,11 @@ private slots:
             serve(body);
             QVERIFY(fetch(manager));
         } else {
-            PageServer missing;
-            QVERIFY(missing.start());
-            qputenv(Endpoints::ServiceUrlVariable, missing.baseUrl().toUtf8());
+            serveNothing();
             QNetworkAccessManager *network = manager.findChild<QNetworkAccessManager *>();
             QSignalSpy finished(network, &QNetworkAccessManager::finished);
             manager.fetch();
             QVERIFY(finished.wait(10000));
-            qputenv(Endpoints::ServiceUrlVariable, m_server.baseUrl().toUtf8());
         }
         QCOMPARE(names(manager.model()), QStringList({"kept"}) + TasklistManager::commands());
         QCOMPARE(completed.count(), announced);

@@ -35,6 +35,12 @@ class TestRenderingMode : public QObject
 {
     Q_OBJECT
 
+public:
+    static void prepareEnvironment(TestEnvironment &environment)
+    {
+        environment.setVariable("QTWEBENGINE_CHROMIUM_FLAGS", QStringLiteral("--x"));
+    }
+
 private slots:
     void initTestCase() { Q_INIT_RESOURCE(resources); }
 
@@ -91,24 +97,22 @@ private slots:
     }
 
     // The stored setting decides only when no switch is given, and a switch
-    // leaves it as it was for the next run.
+    // leaves it as it was for the next run; the engine's flags are this
+    // process's. (Applying the choice changes the environment, which only the
+    // client's start may do, before its application object exists.)
     void processChoiceReadsButNeverWritesTheSetting()
     {
         writeSetting(Keys::IsSoftwareRender, true);
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--x");
         QCOMPARE(attributeOf(RenderingMode::chooseForProcess({"kh", "-angle"})), int(Qt::AA_UseOpenGLES));
         QVERIFY(readBool(Keys::IsSoftwareRender));
 
         const RenderingMode::Choice choice = RenderingMode::chooseForProcess({"kh"});
         QCOMPARE(attributeOf(choice), int(Qt::AA_UseSoftwareOpenGL));
-        RenderingMode::apply(choice);
-        QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), QByteArray("--x --disable-gpu"));
-        QVERIFY(QCoreApplication::testAttribute(Qt::AA_UseSoftwareOpenGL));
-        QVERIFY(!qEnvironmentVariableIsSet("QT_OPENGL_BUGLIST"));
+        QCOMPARE(choice.environment, (Environment{{"QTWEBENGINE_CHROMIUM_FLAGS", "--x --disable-gpu"}}));
 
         writeSetting(Keys::IsSoftwareRender, false);
-        RenderingMode::apply(RenderingMode::chooseForProcess({"kh"}));
-        QCOMPARE(qgetenv("QT_OPENGL_BUGLIST"), QByteArray(":/windows/buglist.json"));
+        QCOMPARE(RenderingMode::chooseForProcess({"kh"}).environment,
+                 (Environment{{"QT_OPENGL_BUGLIST", ":/windows/buglist.json"}}));
     }
 
     void blacklistHeader()

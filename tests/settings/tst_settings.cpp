@@ -11,6 +11,14 @@ class TestSettings : public QObject
 {
     Q_OBJECT
 
+public:
+    // Overridden addresses, one with a trailing slash.
+    static void prepareEnvironment(TestEnvironment &environment)
+    {
+        environment.setVariable(Endpoints::ServiceUrlVariable, QStringLiteral("http://127.0.0.1:8123/"));
+        environment.setVariable(Endpoints::ContentUrlVariable, QStringLiteral("http://127.0.0.1:8123/content"));
+    }
+
 private slots:
     void init()
     {
@@ -106,13 +114,9 @@ private slots:
 
     void environmentOverridesAddresses()
     {
-        qputenv(Endpoints::ServiceUrlVariable, "http://127.0.0.1:8123/");
-        qputenv(Endpoints::ContentUrlVariable, "http://127.0.0.1:8123/content");
         QCOMPARE(Endpoints::serviceUrl(), QStringLiteral("http://127.0.0.1:8123"));
         QCOMPARE(homePageUrl(), QStringLiteral("http://127.0.0.1:8123/projects"));
         QCOMPARE(Endpoints::appcastUrl(), QStringLiteral("http://127.0.0.1:8123/content/windows/570.xml"));
-        qunsetenv(Endpoints::ServiceUrlVariable);
-        qunsetenv(Endpoints::ContentUrlVariable);
     }
 
     // Off keeps the entry and disables it; on writes an enabled one.

@@ -18,6 +18,10 @@
 namespace {
 
 constexpr char DebuggingVariable[] = "QTWEBENGINE_REMOTE_DEBUGGING";
+// The debugging port for a child run of this test; unset, the test runs with
+// the port closed.
+constexpr char ChildDebuggingVariable[] = "KH_TEST_REMOTE_DEBUGGING";
+constexpr char InspectorPort[] = "23654";
 
 // "text<TAB>shortcut" for each entry, "-" for a separator.
 QStringList entries(const QMenu *menu)
@@ -62,19 +66,25 @@ class TestMenus : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase()
+public:
+    static void prepareEnvironment(TestEnvironment &environment)
     {
-        qputenv(Endpoints::ServiceUrlVariable, m_pages.base().toUtf8());
-        qputenv(Endpoints::ContentUrlVariable, QByteArray("https://content.test"));
-        qputenv(Endpoints::HelpUrlVariable, (m_pages.base() + QLatin1String("/help")).toUtf8());
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "open");
+        const QString base = loopbackUrl(environment.reservePort("pages"));
+        environment.setVariable(Endpoints::ServiceUrlVariable, base);
+        environment.setVariable(Endpoints::ContentUrlVariable, QStringLiteral("https://content.test"));
+        environment.setVariable(Endpoints::HelpUrlVariable, base + QLatin1String("/help"));
+        if (qEnvironmentVariableIsSet(ChildDebuggingVariable))
+            environment.setVariable(DebuggingVariable, qEnvironmentVariable(ChildDebuggingVariable));
+        else
+            environment.unsetVariable(DebuggingVariable);
     }
+
+private slots:
+    void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "open"); }
 
     void init()
     {
         clearSettings();
-        qunsetenv(DebuggingVariable);
         MessageBox::clearShownBoxes();
         m_browser.opened.clear();
     }
@@ -293,8 +303,18 @@ private slots:
     {
         createWindow();
         QVERIFY(!m_window->menu->action(QStringLiteral("Help/Inspector")));
+    }
 
-        qputenv(DebuggingVariable, "23654");
+    // The port is open from the start or not at all, so this runs in a
+    // process of its own that starts with it.
+    void inspectElementWithDebugging()
+    {
+        if (!qEnvironmentVariableIsSet(ChildDebuggingVariable)) {
+            QProcessEnvironment debugging;
+            debugging.insert(QLatin1String(ChildDebuggingVariable), QLatin1String(InspectorPort));
+            QVERIFY(passesInChildProcess("inspectElementWithDebugging", debugging));
+            return;
+        }
         createWindow();
         QAction *inspect = m_window->menu->action(QStringLiteral("Help/Inspector"));
         QVERIFY(inspect);
@@ -417,7 +437,7 @@ private:
         m_window->addMenus();
     }
 
-    LocalPages m_pages;
+    LocalPages m_pages{TestEnvironment::reservedPort("pages")};
     SystemBrowser m_browser;
     std::unique_ptr<TestWindow> m_window;
 };

@@ -27,6 +27,12 @@ class TestOfflinePage : public QObject
 {
     Q_OBJECT
 
+public:
+    static void prepareEnvironment(TestEnvironment &environment)
+    {
+        environment.setVariable(Endpoints::ServiceUrlVariable, loopbackUrl(environment.reservePort("service")));
+    }
+
 private slots:
     void errorTexts_data()
     {
@@ -85,9 +91,10 @@ private slots:
     // service back and the network up → the address the user was on, at once.
     void refusedServiceComesBack()
     {
-        const quint16 port = freePort();
-        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
-        qputenv(Endpoints::ServiceUrlVariable, base.toUtf8());
+        // Nothing listens on the service's port until the service comes back.
+        const quint16 port = quint16(TestEnvironment::reservedPort("service"));
+        TestEnvironment::releaseReservedPort(port);
+        const QString base = loopbackUrl(port);
         createWindow();
         auto *offline = new OfflinePage(m_window->view);
         const QUrl address(base + QLatin1String("/inbox?folder=2"));
@@ -126,7 +133,6 @@ private slots:
     // Other sites keep the engine's own page.
     void otherSiteIsLeftAlone()
     {
-        qputenv(Endpoints::ServiceUrlVariable, QByteArrayLiteral("http://127.0.0.1:1"));
         createWindow();
         auto *offline = new OfflinePage(m_window->view);
         QSignalSpy finished(m_window->view, &QWebEngineView::loadFinished);

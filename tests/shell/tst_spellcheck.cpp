@@ -28,12 +28,16 @@ class TestSpellCheck : public QObject
 {
     Q_OBJECT
 
+public:
+    // The build's dictionaries, as an installed client's.
+    static void prepareEnvironment(TestEnvironment &environment)
+    {
+        environment.setVariable(SpellCheck::DictionariesVariable, QStringLiteral(KH_TEST_DICTIONARIES));
+    }
+
 private slots:
     void initTestCase()
     {
-        // Set as late as the client sets it: after the application object,
-        // before the profile is configured.
-        qputenv(SpellCheck::DictionariesVariable, KH_TEST_DICTIONARIES);
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
         clearSettings();
         khApp->initialize();

@@ -21,8 +21,13 @@ class TestTabs : public QObject
 {
     Q_OBJECT
 
+public:
+    static void prepareEnvironment(TestEnvironment &environment)
+    {
+        environment.setVariable(Endpoints::ServiceUrlVariable, loopbackUrl(environment.reservePort("pages")));
+    }
+
 private slots:
-    void initTestCase() { qputenv(Endpoints::ServiceUrlVariable, m_pages.base().toUtf8()); }
 
     void init()
     {
@@ -297,7 +302,7 @@ private:
         return window.findChild<QToolBar *>()->actions().at(2);
     }
 
-    LocalPages m_pages;
+    LocalPages m_pages{TestEnvironment::reservedPort("pages")};
     std::unique_ptr<TestWindow> m_window;
     int m_expectedBoxes = 0;
 };

@@ -49,17 +49,18 @@ public:
 };
 
 // Serves a tiny page titled after its path for every GET, so that views load
-// real pages quickly and every address shows where it came from.
+// real pages quickly and every address shows where it came from. With a
+// port the test environment held, it listens there.
 class LocalPages : public PageServer
 {
 public:
-    LocalPages()
+    explicit LocalPages(int reservedPort = 0)
     {
         setFallback([](const QString &target) -> QByteArray {
             return "<html><head><title>" + target.toHtmlEscaped().toUtf8() +
                    "</title></head><body><p>page</p></body></html>";
         });
-        start();
+        start(reservedPort);
     }
     QString base() const { return baseUrl(); }
     QUrl url(const QString &path) const { return QUrl(baseUrl() + path); }

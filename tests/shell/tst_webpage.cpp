@@ -104,9 +104,19 @@ class TestWebPage : public QObject
 {
     Q_OBJECT
 
-    static constexpr char ServiceUrl[] = "http://127.0.0.1:1";
+public:
+    static void prepareEnvironment(TestEnvironment &environment)
+    {
+        environment.setVariable("KESTRELHUB_SERVICE_URL", loopbackUrl(environment.reservePort("service")));
+        // A camera the engine makes up: a granted request gets a stream.
+        environment.setVariable("QTWEBENGINE_CHROMIUM_FLAGS", qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS") +
+                                                                  QLatin1String(" --use-fake-device-for-media-stream"));
+    }
 
 private:
+    // The page server is the service.
+    static QString serviceUrl() { return loopbackUrl(TestEnvironment::reservedPort("service")); }
+
     UrlRecorder m_recorder;
     PageServer m_pages;
 
@@ -123,12 +133,8 @@ private slots:
     {
         for (const char *scheme : {"http", "https", "mailto", "file", "smb", "kh"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_recorder, "open");
-        qputenv("KESTRELHUB_SERVICE_URL", ServiceUrl);
-        // A camera the engine makes up: a granted request gets a stream.
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-                qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --use-fake-device-for-media-stream");
         khApp->initialize();
-        QVERIFY(m_pages.start());
+        QVERIFY(m_pages.start(TestEnvironment::reservedPort("service")));
         m_pages.setPage(QStringLiteral("/camera"), CameraPage);
         m_pages.setPage(QStringLiteral("/links"), LinkPage);
         // The header rides on the content type: the document gets an opaque origin.
@@ -219,7 +225,7 @@ private slots:
         MainWindow *window = khApp->mainWindow();
         WebView *view = window->currentWebView();
         QSignalSpy loaded(view, &WebView::loadFinished);
-        view->setHtml(QStringLiteral("<html><body>home</body></html>"), QUrl(QStringLiteral("http://127.0.0.1:1/")));
+        view->setHtml(QStringLiteral("<html><body>home</body></html>"), QUrl(serviceUrl() + QLatin1Char('/')));
         QVERIFY(loaded.wait(20000));
         view->page()->runJavaScript(QStringLiteral("window.open('about:blank', '_blank')"));
         QTRY_VERIFY_WITH_TIMEOUT(popupWindow(), 10000);
@@ -235,8 +241,10 @@ private slots:
     {
         QTest::addColumn<QString>("base");
         QTest::addColumn<bool>("runs");
-        QTest::newRow("service") << "http://127.0.0.1:1/projects" << true;
-        QTest::newRow("other port") << "http://127.0.0.1:2/projects" << false;
+        QTest::newRow("service") << serviceUrl() + QLatin1String("/projects") << true;
+        QTest::newRow("other port") << loopbackUrl(TestEnvironment::reservedPort("service") + 1) +
+                                           QLatin1String("/projects")
+                                    << false;
         QTest::newRow("other site") << "https://other.example/" << false;
     }
     void clientScriptsRunOnlyInServicePages()
@@ -258,7 +266,6 @@ private slots:
     // sandboxed document, which the address check cannot tell).
     void clientScriptsRunOnlyInDocumentsOfTheService()
     {
-        qputenv("KESTRELHUB_SERVICE_URL", m_pages.baseUrl().toUtf8());
         WebView *view = khApp->mainWindow()->currentWebView();
         QSignalSpy loaded(view, &WebView::loadFinished);
         view->load(QUrl(m_pages.baseUrl() + QLatin1String("/sandboxed")));
@@ -273,7 +280,6 @@ private slots:
         QVERIFY(loaded.wait(20000));
         khApp->excuteJavaScript(QStringLiteral("document.title = 'ran'"));
         const QString serviceTitle = evaluate(view->page(), QStringLiteral("document.title"));
-        qputenv("KESTRELHUB_SERVICE_URL", ServiceUrl);
         QCOMPARE(title, QStringLiteral("sandboxed"));
         QCOMPARE(serviceTitle, QStringLiteral("ran"));
     }
@@ -283,7 +289,7 @@ private slots:
     {
         QPointer<PopManager> popup = new PopManager;
         QSignalSpy loaded(popup->currentWebView(), &WebView::loadFinished);
-        popup->currentWebView()->setHtml(QStringLiteral("<p>signed in</p>"), QUrl(QLatin1String(ServiceUrl)));
+        popup->currentWebView()->setHtml(QStringLiteral("<p>signed in</p>"), QUrl(serviceUrl()));
         QVERIFY(loaded.wait(20000));
         popup->currentWebView()->page()->runJavaScript(QStringLiteral("window.close()"));
         QTRY_VERIFY_WITH_TIMEOUT(popup.isNull(), 10000);
@@ -312,8 +318,7 @@ private slots:
         QFETCH(QString, opened);
         WebView *view = khApp->mainWindow()->currentWebView();
         QSignalSpy loaded(view, &WebView::loadFinished);
-        view->setHtml(QStringLiteral("<body>home</body>"),
-                      QUrl(QLatin1String(ServiceUrl) + QLatin1String("/projects")));
+        view->setHtml(QStringLiteral("<body>home</body>"), QUrl(serviceUrl() + QLatin1String("/projects")));
         QVERIFY(loaded.wait(20000));
         PopupWatcher popups;
         const QString handle =
@@ -417,8 +422,7 @@ private slots:
         QFETCH(bool, servicePage);
         QFETCH(int, answer);
         QFETCH(QString, outcome);
-        // The page server is the service here; "localhost" on its port is another site.
-        qputenv("KESTRELHUB_SERVICE_URL", m_pages.baseUrl().toUtf8());
+        // "localhost" on the service's port is another site.
         const QUrl url(servicePage ? m_pages.baseUrl() + QLatin1String("/camera")
                                    : QStringLiteral("http://localhost:%1/camera").arg(m_pages.serverPort()));
         if (answer != QMessageBox::NoButton)
@@ -429,7 +433,6 @@ private slots:
         view.load(url);
         QTRY_VERIFY_WITH_TIMEOUT(!evaluate(view.page(), QStringLiteral("window.outcome")).isEmpty(), 15000);
         const QString got = evaluate(view.page(), QStringLiteral("window.outcome"));
-        qputenv("KESTRELHUB_SERVICE_URL", ServiceUrl);
         QCOMPARE(got, outcome);
         QCOMPARE(MessageBox::shownBoxes().size(), servicePage ? 0 : 1);
         if (!servicePage)
@@ -441,7 +444,7 @@ private slots:
     {
         ProbePage page(QWebEngineProfile::defaultProfile(), nullptr);
         page.webFeaturePermissionRequested(QUrl(QStringLiteral("https://other.example")), QWebEnginePage::Geolocation);
-        page.webFeaturePermissionRequested(QUrl(QLatin1String(ServiceUrl)), QWebEnginePage::Notifications);
+        page.webFeaturePermissionRequested(QUrl(serviceUrl()), QWebEnginePage::Notifications);
         QVERIFY(MessageBox::shownBoxes().isEmpty());
     }
 
@@ -462,6 +465,6 @@ private slots:
     }
 };
 
-// Initialized by the test, once the engine's switches are set.
+// Initialized by the test, once its page server is up.
 KH_WEBAPP_MAIN(TestWebPage, false)
 #include "tst_webpage.moc"

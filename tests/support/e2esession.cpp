@@ -62,7 +62,11 @@ bool E2eSession::startService(const QStringList &extraArguments)
 {
     m_service.setProcessChannelMode(QProcess::SeparateChannels);
     m_service.setReadChannel(QProcess::StandardOutput);
-    m_service.start(QStringLiteral(KH_DEVSERVICE_BINARY), QStringList{QStringLiteral("--port"), QStringLiteral("0")} + extraArguments);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(m_serviceExtra);
+    m_service.setProcessEnvironment(environment);
+    m_service.start(QStringLiteral(KH_DEVSERVICE_BINARY),
+                    QStringList{QStringLiteral("--port"), QStringLiteral("0")} + extraArguments);
     if (!m_service.waitForStarted(5000))
         return false;
     QElapsedTimer timer;
@@ -81,6 +85,12 @@ bool E2eSession::startService(const QStringList &extraArguments)
             return false;
     }
     return false;
+}
+
+bool E2eSession::startServiceOn(int reservedPort, const QStringList &extraArguments)
+{
+    TestEnvironment::releaseReservedPort(reservedPort);
+    return startService(QStringList{QStringLiteral("--port"), QString::number(reservedPort)} + extraArguments);
 }
 
 void E2eSession::stopService()

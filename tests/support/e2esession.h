@@ -20,6 +20,11 @@ public:
     ~E2eSession();
 
     bool startService(const QStringList &extraArguments = {});
+    // On a port the test environment held, so that the address could be in
+    // this process's environment before the application object existed.
+    bool startServiceOn(int reservedPort, const QStringList &extraArguments = {});
+    // Sets a variable of the service's environment for its next starts.
+    void setServiceVariable(const QString &name, const QString &value) { m_serviceExtra.insert(name, value); }
     // Ends the service (SIGTERM) and waits; its address stays the client's,
     // and startService({"--port", N}) brings it back on the same port.
     void stopService();
@@ -76,5 +81,6 @@ private:
     QProcess m_client;
     int m_port = 0;
     QProcessEnvironment m_extra;
+    QProcessEnvironment m_serviceExtra;
     QString m_binary = QStringLiteral(KH_CLIENT_BINARY);
 };

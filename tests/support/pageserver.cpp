@@ -1,5 +1,7 @@
 #include "pageserver.h"
 
+#include "testenvironment.h"
+
 #include <QFile>
 #include <QSocketNotifier>
 #include <QSslCertificate>
@@ -36,9 +38,12 @@ PageServer::PageServer(QObject *parent) : QTcpServer(parent)
     });
 }
 
-bool PageServer::start()
+bool PageServer::start(int reservedPort)
 {
-    return listen(QHostAddress::LocalHost);
+    if (reservedPort == 0)
+        return listen(QHostAddress::LocalHost);
+    const int socket = TestEnvironment::takeReservedSocket(reservedPort);
+    return socket >= 0 && setSocketDescriptor(socket);
 }
 
 QString PageServer::baseUrl() const

@@ -14,7 +14,8 @@ class PageServer : public QTcpServer
 public:
     explicit PageServer(QObject *parent = nullptr);
 
-    bool start();
+    // On a free port, or on one the test environment holds for it.
+    bool start(int reservedPort = 0);
     QString baseUrl() const; // http://127.0.0.1:<port>
     // Also speaks TLS on the same port, with the test certificate for
     // 127.0.0.1 in tests/support/data (self-signed: a page has to accept it).
@@ -23,6 +24,7 @@ public:
     bool enableTls();
     QString secureBaseUrl() const; // https://127.0.0.1:<port>
     void setPage(const QString &path, const QByteArray &body, const QByteArray &type = "text/html; charset=utf-8");
+    void removePage(const QString &path) { m_pages.remove(path); }
     // Answers paths without a page of their own, given the whole request
     // target (path and query); unset, they get 404.
     void setFallback(std::function<QByteArray(const QString &target)> page) { m_fallback = std::move(page); }

@@ -28,13 +28,18 @@ class TestUpdateChecks : public QObject
 public:
     TestUpdateChecks() : m_session(QDir::tempPath()) {}
 
+    static void prepareEnvironment(TestEnvironment &environment)
+    {
+        const int port = environment.reservePort("service");
+        environment.setVariable("KESTRELHUB_CONTENT_URL", loopbackUrl(port) + QLatin1String("/content"));
+    }
+
 private slots:
     void initTestCase()
     {
         if (QByteArray(KH_UPDATE_TEST_SIGNING_KEY).isEmpty())
             QSKIP("This build trusts a maker's key, so the tests cannot sign installers");
-        QVERIFY(startSigningService(m_session));
-        qputenv("KESTRELHUB_CONTENT_URL", (m_session.serviceUrl() + QLatin1String("/content")).toUtf8());
+        QVERIFY(startSigningService(m_session, TestEnvironment::reservedPort("service")));
         offerUpdate(m_session, {{"version", "1.13"}});
     }
 

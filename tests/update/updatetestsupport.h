@@ -33,10 +33,12 @@ public slots:
 };
 
 // The stand-in service with installers signed by this build's test key.
-inline bool startSigningService(E2eSession &session)
+// With a port the test environment held, it listens there.
+inline bool startSigningService(E2eSession &session, int reservedPort = 0)
 {
-    qputenv("KESTRELHUB_DEVSERVICE_SIGNING_KEY", QByteArrayLiteral(KH_UPDATE_TEST_SIGNING_KEY));
-    return session.startService();
+    session.setServiceVariable(QStringLiteral("KESTRELHUB_DEVSERVICE_SIGNING_KEY"),
+                               QStringLiteral(KH_UPDATE_TEST_SIGNING_KEY));
+    return reservedPort ? session.startServiceOn(reservedPort) : session.startService();
 }
 
 inline void offerUpdate(const E2eSession &session, const QJsonObject &offer)
