@@ -6,7 +6,9 @@
 #include "app/messagebox.h"
 #include "app/profileidentity.h"
 #include "app/singleinstance.h"
+#include "app/translationfiles.h"
 #include "bridge/fontscript.h"
+#include "diagnostics/safemodebar.h"
 #include "bridge/pagescripts.h"
 #include "bridge/userscripts.h"
 #include "downloads/downloaditemstore.h"
@@ -48,11 +50,9 @@
 
 namespace {
 
-constexpr char AppName[] = "Kestrelhub";
+constexpr char AppName[] = KH_APP_NAME;
 constexpr char AppVersion[] = KH_APP_VERSION; // the project version in CMakeLists.txt
 constexpr char DatabaseFileName[] = "kestrelhub";
-constexpr char QtTranslationFile[] = ":/resource/qt_zh_CN.qm";
-constexpr char AppTranslationFile[] = ":/resource/app_zh_CN.qm";
 constexpr char IconFile[] = ":/images/windowstrayicon/windowsWhite.png";
 // The installed desktop entry, so task bars and docks show our icon.
 constexpr char DesktopFileName[] = "kestrelhub";
@@ -177,12 +177,9 @@ void WebApplication::setupSingleInstance()
 
 void WebApplication::installTranslations()
 {
-    const int language = readInt(Keys::CurrentLanguage);
-    const bool chinese = (isChineseSystemLocale() || language == int(UiLanguage::Chinese)) &&
-                         language != int(UiLanguage::English);
-    if (!chinese)
+    if (!showsChineseTexts())
         return;
-    for (const char *file : {QtTranslationFile, AppTranslationFile}) {
+    for (const char *file : {TranslationFiles::Toolkit, TranslationFiles::Application}) {
         auto *translator = new QTranslator(this);
         if (!translator->load(QLatin1String(file)))
             qWarning("Could not load the translation %s", file);
@@ -264,6 +261,12 @@ MainWindow *WebApplication::mainWindow()
 MainWindow *WebApplication::newMainWindow()
 {
     auto *window = new MainWindow;
+    if (m_safeMode) {
+        auto *bar = new SafeModeBar(m_safeModeAfterCrashes, window);
+        window->addToolBarBreak(Qt::TopToolBarArea);
+        window->addToolBar(Qt::TopToolBarArea, bar);
+        connect(bar, &SafeModeBar::restartNormallyRequested, this, &WebApplication::restartNormallyRequested);
+    }
     m_mainWindows.prepend(window);
     window->show();
     return window;
@@ -319,9 +322,16 @@ void WebApplication::delayLoad()
         QTimer::singleShot(CheckUpdateDelayMs, this, &WebApplication::checkUpdate);
 }
 
+void WebApplication::setSafeMode(bool active, bool afterCrashes)
+{
+    m_safeMode = active;
+    m_safeModeAfterCrashes = afterCrashes;
+}
+
 void WebApplication::checkUpdate()
 {
-    if (isPrivateDeployment())
+    // Safe mode leaves the update check out; the user's own check still works.
+    if (isPrivateDeployment() || m_safeMode)
         return;
     AppcastUpdater::Instance()->setFeedURL(QUrl(Endpoints::appcastUrl()));
     switch (UpdatePolicyValue(updatePolicy())) {
@@ -452,7 +462,8 @@ void WebApplication::checkVersion()
 // registration succeeds, so a combination freed later still acts.
 GlobalShortcut *WebApplication::applyHotKey(GlobalShortcut *shortcut, bool enabled, const QKeySequence &sequence)
 {
-    if (!enabled) {
+    // Safe mode grabs no keys; the settings keep what the user chose.
+    if (!enabled || m_safeMode) {
         if (shortcut)
             shortcut->setEnabled(false);
         return shortcut;

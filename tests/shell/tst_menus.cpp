@@ -1,5 +1,6 @@
 #include "app/messagebox.h"
 #include "app/webapplication.h"
+#include "diagnostics/connectioncheckwindow.h"
 #include "settings/endpoints.h"
 #include "shell/mainmenu.h"
 #include "shell/mainwindow.h"
@@ -10,6 +11,7 @@
 
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QToolButton>
@@ -28,6 +30,16 @@ QStringList entries(const QMenu *menu)
             result << QStringLiteral("-");
         else
             result << action->text() + QLatin1Char('\t') + action->shortcut().toString();
+    }
+    return result;
+}
+
+template <typename Window> QList<Window *> topLevels()
+{
+    QList<Window *> result;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<Window *>(widget))
+            result << window;
     }
     return result;
 }
@@ -107,8 +119,8 @@ private slots:
                                  << QStringList{"Download Manager\tCtrl+H", "-", "Enable Save Password\t",
                                                 "Enable Quick Action\t", "Enable Screen Shot\t"};
         QTest::newRow("Help") << 5 << "Help"
-                              << QStringList{"Hide menubar\t", "Network Test\t", "Check Version\t", "-",
-                                             "Change Log\t"};
+                              << QStringList{"Hide menubar\t", "Network Test\t", "Save Diagnostic Report…\t",
+                                             "Check Version\t", "-", "Change Log\t"};
     }
     void menuBarLayout()
     {
@@ -155,6 +167,7 @@ private slots:
             {"Feature/ScreenShot", "Enable Screen Shot", "", true},
             {"Help/HideMenu", "Hide menubar", "", false},
             {"Help/NetworkTest", "Network Test", "", false},
+            {"Help/DiagnosticReport", "Save Diagnostic Report…", "", false},
             {"Help/CheckVersion", "Check Version", "", false},
             {"Help/ChangeLog", "Change Log", "", false},
             {"Help/DownloadManager", "Download Manager", "Ctrl+H", false},
@@ -263,12 +276,25 @@ private slots:
         QVERIFY(m_window->menu->action(QStringLiteral("View/Reload"))->isEnabled());
     }
 
-    void networkTestOpensTheHelpSite()
+    void networkTestOpensTheConnectionCheckAndTheHelpSiteFromThere()
     {
         createWindow();
-        m_window->menu->action(QStringLiteral("Help/NetworkTest"))->trigger();
+        QAction *networkTest = m_window->menu->action(QStringLiteral("Help/NetworkTest"));
+        networkTest->trigger();
+        QList<ConnectionCheckWindow *> checks = topLevels<ConnectionCheckWindow>();
+        QCOMPARE(checks.size(), 1);
+        QVERIFY(checks.first()->isVisible());
+        QVERIFY(popups().isEmpty());
+        // A second time brings the same window forward.
+        networkTest->trigger();
+        QCOMPARE(topLevels<ConnectionCheckWindow>(), checks);
+
+        auto *link = checks.first()->findChild<QLabel *>(QStringLiteral("helpLink"));
+        QVERIFY(link);
+        emit link->linkActivated(QStringLiteral("help"));
         QCOMPARE(popups().size(), 1);
         QTRY_COMPARE(popups().first()->currentWebView()->url(), m_pages.url(QStringLiteral("/help/")));
+        checks.first()->close();
     }
 
     void noNetworkTestInAPrivateDeployment()
