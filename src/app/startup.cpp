@@ -132,7 +132,6 @@ int runKestrelhub(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
 
-    bool restartNormally = false;
     QString program;
     int result = 0;
     {
@@ -143,11 +142,6 @@ int runKestrelhub(int argc, char **argv)
 
         startGuard.begin();
         quitOnTerminationSignals(&app);
-        app.setSafeMode(startGuard.safeMode(), startGuard.afterCrashes());
-        QObject::connect(&app, &WebApplication::restartNormallyRequested, &app, [&app, &restartNormally] {
-            restartNormally = true;
-            app.quit();
-        });
         app.initialize();
         app.newMainWindow();
         app.loadUrl();
@@ -157,7 +151,7 @@ int runKestrelhub(int argc, char **argv)
     }
     // Only now is the single-instance socket gone, so the new client does
     // not hand over to this one.
-    if (restartNormally)
+    if (SafeMode::isNormalRestartRequested())
         QProcess::startDetached(program, SafeMode::normalStartArguments(arguments.mid(1)));
     return result;
 }

@@ -8,6 +8,7 @@
 #include "app/singleinstance.h"
 #include "app/translationfiles.h"
 #include "bridge/fontscript.h"
+#include "diagnostics/safemode.h"
 #include "diagnostics/safemodebar.h"
 #include "bridge/pagescripts.h"
 #include "bridge/userscripts.h"
@@ -25,6 +26,7 @@
 #include "settings/buildconfig.h"
 #include "settings/endpoints.h"
 #include "settings/settings.h"
+#include "settings/settingsstore.h"
 #include "shell/mainwindow.h"
 #include "shell/popmanager.h"
 #include "shell/spellcheck.h"
@@ -261,11 +263,14 @@ MainWindow *WebApplication::mainWindow()
 MainWindow *WebApplication::newMainWindow()
 {
     auto *window = new MainWindow;
-    if (m_safeMode) {
-        auto *bar = new SafeModeBar(m_safeModeAfterCrashes, window);
+    if (SafeMode::isActive()) {
+        auto *bar = new SafeModeBar(SafeMode::isAfterCrashes(), window);
         window->addToolBarBreak(Qt::TopToolBarArea);
         window->addToolBar(Qt::TopToolBarArea, bar);
-        connect(bar, &SafeModeBar::restartNormallyRequested, this, &WebApplication::restartNormallyRequested);
+        connect(bar, &SafeModeBar::restartNormallyRequested, this, [this] {
+            SafeMode::requestNormalRestart();
+            quit();
+        });
     }
     m_mainWindows.prepend(window);
     window->show();
@@ -322,16 +327,10 @@ void WebApplication::delayLoad()
         QTimer::singleShot(CheckUpdateDelayMs, this, &WebApplication::checkUpdate);
 }
 
-void WebApplication::setSafeMode(bool active, bool afterCrashes)
-{
-    m_safeMode = active;
-    m_safeModeAfterCrashes = afterCrashes;
-}
-
 void WebApplication::checkUpdate()
 {
     // Safe mode leaves the update check out; the user's own check still works.
-    if (isPrivateDeployment() || m_safeMode)
+    if (isPrivateDeployment() || SafeMode::isActive())
         return;
     AppcastUpdater::Instance()->setFeedURL(QUrl(Endpoints::appcastUrl()));
     switch (UpdatePolicyValue(updatePolicy())) {
@@ -463,7 +462,7 @@ void WebApplication::checkVersion()
 GlobalShortcut *WebApplication::applyHotKey(GlobalShortcut *shortcut, bool enabled, const QKeySequence &sequence)
 {
     // Safe mode grabs no keys; the settings keep what the user chose.
-    if (!enabled || m_safeMode) {
+    if (!enabled || SafeMode::isActive()) {
         if (shortcut)
             shortcut->setEnabled(false);
         return shortcut;

@@ -59,12 +59,6 @@ public:
     ScreenCapture *screenCapture() const { return m_screenCapture; }
     // Brings the main window forward and lets the web app open the message.
     void gotoMessage(const QString &id);
-    // Safe mode shows its bar in every main window; `afterCrashes` says why.
-    void setSafeMode(bool active, bool afterCrashes);
-
-signals:
-    // The safe mode bar's "Restart Normally": quit, then start again normally.
-    void restartNormallyRequested();
 
 public slots:
     MainWindow *newMainWindow();
@@ -124,8 +118,6 @@ private:
     FeedUpdater *m_feedUpdater = nullptr;
     ScreenCapture *m_screenCapture = nullptr;
     QPointer<TasklistSideBar> m_tasklistSideBar;
-    bool m_safeMode = false;
-    bool m_safeModeAfterCrashes = false;
 };
 
 #define khApp (WebApplication::instance())

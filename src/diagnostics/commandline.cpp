@@ -9,6 +9,7 @@
 #include "settings/buildconfig.h"
 #include "settings/endpoints.h"
 #include "settings/settings.h"
+#include "settings/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QDir>

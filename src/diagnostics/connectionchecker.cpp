@@ -5,6 +5,7 @@
 #include "settings/buildconfig.h"
 #include "settings/endpoints.h"
 
+#include <QAuthenticator>
 #include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
@@ -209,6 +210,7 @@ void ConnectionChecker::start(const Target &target)
         m_results.append(result);
     }
     m_running = true;
+    ++m_run;
     m_startedAt = QDateTime::currentDateTimeUtc();
     m_total.start();
     runStep(0);
@@ -232,16 +234,10 @@ std::optional<StepResult> ConnectionChecker::firstFailure() const
     return std::nullopt;
 }
 
-QObject *ConnectionChecker::stepContext()
-{
-    if (!m_context)
-        m_context = new QObject(this);
-    return m_context;
-}
-
 void ConnectionChecker::runStep(int index)
 {
     if (index >= m_results.size()) {
+        m_totalMs = m_total.elapsed();
         m_running = false;
         m_current = -1;
         emit finished(allPassed());
@@ -257,6 +253,7 @@ void ConnectionChecker::runStep(int index)
         return;
     }
     result.outcome = Outcome::Running;
+    m_context = new QObject(this);
     emit stepStarted(index);
     m_stepClock.start();
     m_timeout.start(timeLimitMs(result.step));
@@ -285,16 +282,16 @@ void ConnectionChecker::runStep(int index)
     }
 }
 
-void ConnectionChecker::finishStep(Outcome outcome, const QString &finding, const QString &advice)
+void ConnectionChecker::finishStep(QObject *context, Outcome outcome, const QString &finding, const QString &advice)
 {
-    if (!m_running || m_current < 0 || m_results[m_current].outcome != Outcome::Running)
+    // Only the running step's own context ends it: a late or repeated
+    // signal of an earlier step (an abort that signals again) does nothing.
+    if (!m_running || !context || context != m_context)
         return;
     m_timeout.stop();
-    // Late signals of this step's sockets and replies must not reach the next one.
-    if (m_context) {
-        m_context->deleteLater();
-        m_context = nullptr;
-    }
+    m_context = nullptr;
+    // Its sockets and replies go with it, once their signal has returned.
+    context->deleteLater();
     StepResult &result = m_results[m_current];
     result.outcome = outcome;
     result.elapsedMs = m_stepClock.elapsed();
@@ -302,7 +299,10 @@ void ConnectionChecker::finishStep(Outcome outcome, const QString &finding, cons
     result.advice = advice;
     const int index = m_current;
     emit stepFinished(index);
-    runStep(index + 1);
+    QTimer::singleShot(0, this, [this, index, run = m_run] {
+        if (m_running && m_run == run && m_current == index)
+            runStep(index + 1);
+    });
 }
 
 void ConnectionChecker::timedOut()
@@ -316,7 +316,7 @@ void ConnectionChecker::timedOut()
         advice = tr("Pages load, but new messages and other live updates may arrive late. A proxy or firewall "
                     "that holds back WebSocket connections is the usual cause: ask your network administrator "
                     "to allow them.");
-    finishStep(Outcome::Failed, tr("No answer within %1 s.").arg(seconds(timeLimitMs(step))), advice);
+    finishStep(m_context, Outcome::Failed, tr("No answer within %1 s.").arg(seconds(timeLimitMs(step))), advice);
 }
 
 QString ConnectionChecker::hopHost() const
@@ -342,11 +342,12 @@ QString ConnectionChecker::serviceHostAndPort() const
 
 void ConnectionChecker::checkProxy()
 {
+    QObject *context = m_context;
     const QString settingsAdvice =
         tr("Enter the proxy's host and port in Preferences > NetWork, or choose not to use a proxy there.");
     switch (m_target.proxyMode) {
     case ProxyMode::None:
-        finishStep(Outcome::Passed, tr("No proxy: the client connects to the service directly."));
+        finishStep(context, Outcome::Passed, tr("No proxy: the client connects to the service directly."));
         return;
     case ProxyMode::System: {
         const QList<QNetworkProxy> proxies =
@@ -354,11 +355,12 @@ void ConnectionChecker::checkProxy()
         const QNetworkProxy proxy = proxies.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy) : proxies.first();
         if (proxy.type() == QNetworkProxy::HttpProxy || proxy.type() == QNetworkProxy::Socks5Proxy) {
             m_effectiveProxy = proxy;
-            finishStep(Outcome::Passed, tr("The system's proxy settings: %1 proxy %2:%3.")
-                                            .arg(proxyKind(proxy.type()), proxy.hostName())
-                                            .arg(proxy.port()));
+            finishStep(context, Outcome::Passed,
+                       tr("The system's proxy settings: %1 proxy %2:%3.")
+                           .arg(proxyKind(proxy.type()), proxy.hostName())
+                           .arg(proxy.port()));
         } else {
-            finishStep(Outcome::Passed,
+            finishStep(context, Outcome::Passed,
                        tr("The system's proxy settings name no proxy for the service: the client connects directly."));
         }
         return;
@@ -367,23 +369,24 @@ void ConnectionChecker::checkProxy()
         break;
     }
     if (m_target.proxy.hostName().trimmed().isEmpty()) {
-        finishStep(Outcome::Failed, tr("The manual proxy has no host name."), settingsAdvice);
+        finishStep(context, Outcome::Failed, tr("The manual proxy has no host name."), settingsAdvice);
         return;
     }
     m_effectiveProxy = m_target.proxy;
-    finishStep(Outcome::Passed, tr("Manual proxy: %1.").arg(proxyDescription(m_target)));
+    finishStep(context, Outcome::Passed, tr("Manual proxy: %1.").arg(proxyDescription(m_target)));
 }
 
 void ConnectionChecker::resolveName()
 {
+    QObject *context = m_context;
     const QString host = hopHost();
     QHostAddress literal;
     if (literal.setAddress(host)) {
         m_addresses = {literal};
-        finishStep(Outcome::Passed, tr("%1 is an address; there is no name to look up.").arg(host));
+        finishStep(context, Outcome::Passed, tr("%1 is an address; there is no name to look up.").arg(host));
         return;
     }
-    QHostInfo::lookupHost(host, stepContext(), [this, host](const QHostInfo &info) {
+    QHostInfo::lookupHost(host, context, [this, context, host](const QHostInfo &info) {
         if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
             const QString advice =
                 usesProxy()
@@ -391,49 +394,55 @@ void ConnectionChecker::resolveName()
                     : tr("Check that this computer is connected to a network. If other sites open in a browser, "
                          "the network's name server may not know the service: a company network may need its "
                          "proxy, set in Preferences > NetWork.");
-            finishStep(Outcome::Failed, tr("The name \"%1\" could not be found.").arg(host), advice);
+            finishStep(context, Outcome::Failed, tr("The name \"%1\" could not be found.").arg(host), advice);
             return;
         }
         m_addresses = info.addresses();
         QStringList addresses;
         for (const QHostAddress &address : qAsConst(m_addresses))
             addresses << address.toString();
-        finishStep(Outcome::Passed, tr("%1 is at %2.").arg(host, addresses.join(QLatin1String(", "))));
+        finishStep(context, Outcome::Passed, tr("%1 is at %2.").arg(host, addresses.join(QLatin1String(", "))));
     });
 }
 
 void ConnectionChecker::connectTcp()
 {
+    QObject *context = m_context;
     const QString target = hopHost() + QLatin1Char(':') + QString::number(hopPort());
-    auto *socket = new QTcpSocket(stepContext());
+    auto *socket = new QTcpSocket(context);
     // Straight to the first hop: the proxy, if any, is this hop.
     socket->setProxy(QNetworkProxy::NoProxy);
     const QHostAddress address = m_addresses.value(0);
-    connect(socket, &QTcpSocket::connected, this, [this, socket, target, address] {
+    connect(socket, &QTcpSocket::connected, context, [this, context, socket, target, address] {
         socket->abort();
-        finishStep(Outcome::Passed, tr("Connected to %1 (%2).").arg(target, address.toString()));
+        finishStep(context, Outcome::Passed, tr("Connected to %1 (%2).").arg(target, address.toString()));
     });
-    connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket, target](QAbstractSocket::SocketError error) {
-        const QString advice =
-            usesProxy() ? tr("Check the proxy's port in Preferences > NetWork and that the proxy is running.")
+    connect(socket, &QAbstractSocket::errorOccurred, context,
+            [this, context, socket, target](QAbstractSocket::SocketError error) {
+                const QString advice =
+                    usesProxy()
+                        ? tr("Check the proxy's port in Preferences > NetWork and that the proxy is running.")
                         : tr("The service may be down, or a firewall blocks the port. Try again later, or ask your "
                              "network administrator.");
-        if (error == QAbstractSocket::ConnectionRefusedError)
-            finishStep(Outcome::Failed,
-                       tr("%1 refused the connection: nothing accepts connections on that port.").arg(target), advice);
-        else
-            finishStep(Outcome::Failed, tr("Could not connect to %1: %2.").arg(target, socket->errorString()), advice);
-    });
+                if (error == QAbstractSocket::ConnectionRefusedError)
+                    finishStep(context, Outcome::Failed,
+                               tr("%1 refused the connection: nothing accepts connections on that port.").arg(target),
+                               advice);
+                else
+                    finishStep(context, Outcome::Failed,
+                               tr("Could not connect to %1: %2.").arg(target, socket->errorString()), advice);
+            });
     socket->connectToHost(address, hopPort());
 }
 
 void ConnectionChecker::authenticateProxy()
 {
+    QObject *context = m_context;
     if (!usesProxy()) {
-        finishStep(Outcome::Skipped, tr("No proxy is used."));
+        finishStep(context, Outcome::Skipped, tr("No proxy is used."));
         return;
     }
-    auto *network = new QNetworkAccessManager(stepContext());
+    auto *network = new QNetworkAccessManager(context);
     network->setProxy(m_effectiveProxy);
     bool *asked = new bool(false);
     connect(network, &QObject::destroyed, [asked] { delete asked; });
@@ -448,92 +457,101 @@ void ConnectionChecker::authenticateProxy()
     QNetworkReply *reply = network->head(request);
     // Only the proxy is in question here; the certificate is the next step's.
     connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &) { reply->ignoreSslErrors(); });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, asked] {
+    connect(reply, &QNetworkReply::finished, context, [this, context, reply, asked] {
         const QNetworkReply::NetworkError error = reply->error();
         if (error == QNetworkReply::ProxyAuthenticationRequiredError || *asked) {
-            finishStep(Outcome::Failed,
+            finishStep(context, Outcome::Failed,
                        tr("The proxy asks for a user name and password, and did not accept the stored ones (or "
                           "none are stored)."),
                        tr("Enter the proxy's user name and password in Preferences > NetWork; your network "
                           "administrator knows them."));
         } else if (isProxyError(error)) {
-            finishStep(Outcome::Failed,
+            finishStep(context, Outcome::Failed,
                        tr("The proxy did not pass the connection on: %1.").arg(networkErrorText(error)),
                        tr("Check the proxy's address, port and kind (HTTP or SOCKS5) in Preferences > NetWork, or "
                           "ask your network administrator."));
         } else {
-            finishStep(Outcome::Passed, tr("The proxy lets the client through to the service."));
+            finishStep(context, Outcome::Passed, tr("The proxy lets the client through to the service."));
         }
     });
 }
 
 void ConnectionChecker::handshakeTls()
 {
+    QObject *context = m_context;
     if (m_target.address.scheme() != QLatin1String("https")) {
-        finishStep(Outcome::Skipped,
+        finishStep(context, Outcome::Skipped,
                    tr("The service's address is not encrypted (http), so there is no certificate to check."));
         return;
     }
-    auto *socket = new QSslSocket(stepContext());
+    auto *socket = new QSslSocket(context);
     socket->setProxy(m_effectiveProxy);
     auto *errors = new QList<QSslError>;
     connect(socket, &QObject::destroyed, [errors] { delete errors; });
-    connect(socket, &QSslSocket::encrypted, this, [this, socket] {
+    connect(socket, &QSslSocket::encrypted, context, [this, context, socket] {
+        if (context != m_context)
+            return;
         m_results[m_current].chain = describeChain(socket->peerCertificateChain());
         const QString protocol = protocolName(socket->sessionProtocol());
         socket->abort();
-        finishStep(Outcome::Passed, tr("%1; the certificate is trusted by this system.").arg(protocol));
+        finishStep(context, Outcome::Passed, tr("%1; the certificate is trusted by this system.").arg(protocol));
     });
     connect(socket, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), this,
-            [this, socket, errors](const QList<QSslError> &list) {
+            [this, context, socket, errors](const QList<QSslError> &list) {
+                if (context != m_context)
+                    return;
                 *errors = list;
                 m_results[m_current].chain = describeChain(socket->peerCertificateChain());
             });
-    connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket, errors](QAbstractSocket::SocketError) {
-        if (errors->isEmpty()) {
-            finishStep(Outcome::Failed,
-                       tr("The encrypted connection could not be set up: %1.").arg(socket->errorString()),
-                       tr("A proxy or filter may interfere with encrypted connections; ask your network "
-                          "administrator."));
-            return;
-        }
-        QStringList texts;
-        bool unknownAuthority = false;
-        bool dates = false;
-        bool name = false;
-        for (const QSslError &error : qAsConst(*errors)) {
-            texts << error.errorString();
-            unknownAuthority = unknownAuthority || isUnknownAuthority(error.error());
-            dates = dates || error.error() == QSslError::CertificateExpired ||
-                    error.error() == QSslError::CertificateNotYetValid;
-            name = name || error.error() == QSslError::HostNameMismatch;
-        }
-        texts.removeDuplicates();
-        QString advice;
-        if (unknownAuthority)
-            advice = tr("The certificate was issued by an authority this computer does not know. The likely cause "
-                        "is a company network that inspects encrypted connections, or a certificate authority "
-                        "missing from the system: ask your network administrator for the company's root "
-                        "certificate and install it in the system.");
-        else if (dates)
-            advice = tr("Check that this computer's date and time are right. If they are, the service's "
-                        "certificate is out of date and its administrator must renew it.");
-        else if (name)
-            advice = tr("The certificate belongs to another name. A network that redirects connections (a sign-in "
-                        "page of a public network, or a filter) is the usual cause: sign in to the network in a "
-                        "browser, or ask your network administrator.");
-        else
-            advice = tr("Ask your network administrator; the details above help them.");
-        finishStep(Outcome::Failed,
-                   tr("The certificate is not trusted by this system: %1").arg(texts.join(QLatin1String("; "))),
-                   advice);
-    });
+    connect(socket, &QAbstractSocket::errorOccurred, context,
+            [this, context, socket, errors](QAbstractSocket::SocketError) {
+                if (errors->isEmpty()) {
+                    finishStep(context, Outcome::Failed,
+                               tr("The encrypted connection could not be set up: %1.").arg(socket->errorString()),
+                               tr("A proxy or filter may interfere with encrypted connections; ask your network "
+                                  "administrator."));
+                    return;
+                }
+                QStringList texts;
+                bool unknownAuthority = false;
+                bool dates = false;
+                bool name = false;
+                for (const QSslError &error : qAsConst(*errors)) {
+                    texts << error.errorString();
+                    unknownAuthority = unknownAuthority || isUnknownAuthority(error.error());
+                    dates = dates || error.error() == QSslError::CertificateExpired ||
+                            error.error() == QSslError::CertificateNotYetValid;
+                    name = name || error.error() == QSslError::HostNameMismatch;
+                }
+                texts.removeDuplicates();
+                QString advice;
+                if (unknownAuthority)
+                    advice =
+                        tr("The certificate was issued by an authority this computer does not know. The likely cause "
+                           "is a company network that inspects encrypted connections, or a certificate authority "
+                           "missing from the system: ask your network administrator for the company's root "
+                           "certificate and install it in the system.");
+                else if (dates)
+                    advice = tr("Check that this computer's date and time are right. If they are, the service's "
+                                "certificate is out of date and its administrator must renew it.");
+                else if (name)
+                    advice =
+                        tr("The certificate belongs to another name. A network that redirects connections (a sign-in "
+                           "page of a public network, or a filter) is the usual cause: sign in to the network in a "
+                           "browser, or ask your network administrator.");
+                else
+                    advice = tr("Ask your network administrator; the details above help them.");
+                finishStep(context, Outcome::Failed,
+                           tr("The certificate is not trusted by this system: %1").arg(texts.join(QLatin1String("; "))),
+                           advice);
+            });
     socket->connectToHostEncrypted(m_target.address.host(), servicePort());
 }
 
 void ConnectionChecker::requestHttp()
 {
-    auto *network = new QNetworkAccessManager(stepContext());
+    QObject *context = m_context;
+    auto *network = new QNetworkAccessManager(context);
     network->setProxy(m_effectiveProxy);
     QNetworkRequest request(m_target.address);
     // The first answer is what is measured; a redirect to a sign-in page is an answer too.
@@ -542,48 +560,49 @@ void ConnectionChecker::requestHttp()
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     QNetworkReply *reply = network->get(request);
-    auto judge = [this, reply] {
+    auto judge = [this, context, reply] {
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!statusAttribute.isValid()) {
             if (reply->isFinished()) {
-                finishStep(Outcome::Failed, tr("No answer: %1.").arg(networkErrorText(reply->error())),
+                finishStep(context, Outcome::Failed, tr("No answer: %1.").arg(networkErrorText(reply->error())),
                            tr("Try again; if it lasts, ask your network administrator."));
             }
             return;
         }
         const int status = statusAttribute.toInt();
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        const QString answer = (QString::number(status) + QLatin1Char(' ') + reason).trimmed();
+        const QString answer = QString(QString::number(status) + QLatin1Char(' ') + reason).trimmed();
         reply->abort();
         if (status >= 500)
-            finishStep(Outcome::Failed, tr("The service answered with an error: %1.").arg(answer),
+            finishStep(context, Outcome::Failed, tr("The service answered with an error: %1.").arg(answer),
                        tr("The service, or a gateway in front of it, has a problem. Try again in a few minutes; if "
                           "it lasts, tell the service's administrator."));
         else if (status >= 400)
-            finishStep(Outcome::Failed, tr("The request was refused: %1.").arg(answer),
+            finishStep(context, Outcome::Failed, tr("The request was refused: %1.").arg(answer),
                        tr("A proxy or filter on this network may block the service; ask your network "
                           "administrator."));
         else
-            finishStep(Outcome::Passed, tr("The service answered %1.").arg(answer));
+            finishStep(context, Outcome::Passed, tr("The service answered %1.").arg(answer));
     };
     // The status line is enough; the page itself need not be read.
-    connect(reply, &QNetworkReply::metaDataChanged, this, judge);
-    connect(reply, &QNetworkReply::finished, this, judge);
+    connect(reply, &QNetworkReply::metaDataChanged, context, judge);
+    connect(reply, &QNetworkReply::finished, context, judge);
 }
 
 void ConnectionChecker::upgradeWebSocket()
 {
+    QObject *context = m_context;
     const QUrl &address = m_target.webSocketAddress;
     const bool encrypted = address.scheme() == QLatin1String("wss");
     const quint16 port = quint16(address.port(encrypted ? 443 : 80));
-    auto *socket = new QSslSocket(stepContext());
+    auto *socket = new QSslSocket(context);
     socket->setProxy(m_effectiveProxy);
     m_webSocketKey = WebSocketHandshake::newKey();
     m_received.clear();
     const QString advice = tr("Pages load, but new messages and other live updates may arrive late. A proxy or "
                               "firewall that holds back WebSocket connections is the usual cause: ask your network "
                               "administrator to allow them.");
-    auto send = [this, socket, address, port] {
+    auto send = [this, context, socket, address, port] {
         const QUrl origin = m_target.address.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
                                                       QUrl::RemoveUserInfo);
         const QByteArray hostAndPort = address.host().toUtf8() + ':' + QByteArray::number(port);
@@ -591,8 +610,8 @@ void ConnectionChecker::upgradeWebSocket()
             address.path(QUrl::FullyEncoded).toUtf8(), hostAndPort,
             origin.toString(QUrl::FullyEncoded | QUrl::StripTrailingSlash).toUtf8(), m_webSocketKey));
     };
-    connect(socket, encrypted ? &QSslSocket::encrypted : &QTcpSocket::connected, this, send);
-    connect(socket, &QIODevice::readyRead, this, [this, socket, advice] {
+    connect(socket, encrypted ? &QSslSocket::encrypted : &QTcpSocket::connected, context, send);
+    connect(socket, &QIODevice::readyRead, context, [this, context, socket, advice] {
         m_received += socket->readAll();
         const WebSocketHandshake::Response response = WebSocketHandshake::parseResponse(m_received);
         using State = WebSocketHandshake::Response::State;
@@ -600,20 +619,23 @@ void ConnectionChecker::upgradeWebSocket()
             return;
         socket->abort();
         if (WebSocketHandshake::accepts(response, m_webSocketKey)) {
-            finishStep(Outcome::Passed, tr("The service accepts WebSocket connections, which bring new messages at "
-                                           "once."));
+            finishStep(context, Outcome::Passed,
+                       tr("The service accepts WebSocket connections, which bring new messages at "
+                          "once."));
         } else if (response.state == State::Complete) {
             const QString answer =
-                (QString::number(response.status) + QLatin1Char(' ') + QString::fromLatin1(response.reason)).trimmed();
-            finishStep(Outcome::Failed,
+                QString(QString::number(response.status) + QLatin1Char(' ') + QString::fromLatin1(response.reason)).trimmed();
+            finishStep(context, Outcome::Failed,
                        tr("The service did not accept a WebSocket connection (it answered %1).").arg(answer), advice);
         } else {
-            finishStep(Outcome::Failed, tr("The answer to the WebSocket request could not be read."), advice);
+            finishStep(context, Outcome::Failed, tr("The answer to the WebSocket request could not be read."), advice);
         }
     });
-    connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket, advice](QAbstractSocket::SocketError) {
-        finishStep(Outcome::Failed, tr("The WebSocket connection failed: %1.").arg(socket->errorString()), advice);
-    });
+    connect(socket, &QAbstractSocket::errorOccurred, context,
+            [this, context, socket, advice](QAbstractSocket::SocketError) {
+                finishStep(context, Outcome::Failed,
+                           tr("The WebSocket connection failed: %1.").arg(socket->errorString()), advice);
+            });
     if (encrypted)
         socket->connectToHostEncrypted(address.host(), port);
     else

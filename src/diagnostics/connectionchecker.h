@@ -82,7 +82,8 @@ public:
     const QVector<ConnectionCheck::StepResult> &results() const { return m_results; }
     const ConnectionCheck::Target &target() const { return m_target; }
     QDateTime startedAt() const { return m_startedAt; }
-    qint64 totalElapsedMs() const { return m_total.isValid() ? m_total.elapsed() : 0; }
+    // The whole check's time; while it runs, the time so far.
+    qint64 totalElapsedMs() const { return m_running ? m_total.elapsed() : m_totalMs; }
     bool allPassed() const;
     // The first failed step, if any.
     std::optional<ConnectionCheck::StepResult> firstFailure() const;
@@ -103,9 +104,8 @@ signals:
 
 private:
     void runStep(int index);
-    void finishStep(Outcome outcome, const QString &finding, const QString &advice = QString());
+    void finishStep(QObject *context, Outcome outcome, const QString &finding, const QString &advice = QString());
     void timedOut();
-    QObject *stepContext();
 
     void checkProxy();
     void resolveName();
@@ -126,10 +126,13 @@ private:
     QNetworkProxy m_effectiveProxy{QNetworkProxy::NoProxy};
     QVector<ConnectionCheck::StepResult> m_results;
     int m_current = -1;
+    // Tells a new run's steps from a late step of an earlier one.
+    int m_run = 0;
     bool m_running = false;
     QList<QHostAddress> m_addresses;
     QElapsedTimer m_stepClock;
     QElapsedTimer m_total;
+    qint64 m_totalMs = 0;
     QDateTime m_startedAt;
     QTimer m_timeout;
     QPointer<QObject> m_context;

@@ -5,6 +5,7 @@
 #include "diagnostics/startrecord.h"
 #include "settings/buildconfig.h"
 #include "settings/settings.h"
+#include "settings/settingsstore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,7 +53,7 @@ QString readSmallFile(const QString &path)
 QString graphicsCards()
 {
     QString text;
-    const QDir drm(QLatin1String(DrmFolder));
+    const QDir drm{QLatin1String(DrmFolder)};
     const QStringList cards = drm.entryList({QStringLiteral("card[0-9]*")}, QDir::AllEntries | QDir::System);
     for (const QString &card : cards) {
         if (card.contains(QLatin1Char('-')))
@@ -190,7 +191,7 @@ QList<TarArchive::Entry> files(const Options &options)
     add(QStringLiteral("session.txt"), sessionText(options));
     add(QStringLiteral("rendering.txt"), renderingText(options));
     add(QStringLiteral("log.txt"), options.logText.isEmpty() ? QStringLiteral("(no messages)\n") : options.logText);
-    QSettings settings(QLatin1String(SettingsOrganization), QLatin1String(SettingsApplication));
+    QSettings settings{QLatin1String(SettingsOrganization), QLatin1String(SettingsApplication)};
     add(QStringLiteral("settings.txt"), settingsText(settings));
 
     const QStringList dumps = recentDumps(options.dumpFolder);

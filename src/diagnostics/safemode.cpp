@@ -5,21 +5,35 @@
 namespace SafeMode {
 
 namespace {
-std::atomic<bool> &activeFlag()
-{
-    static std::atomic<bool> active{false};
-    return active;
-}
+std::atomic<bool> active{false};
+std::atomic<bool> afterCrashes{false};
+std::atomic<bool> normalRestart{false};
 } // namespace
 
-void setActive(bool active)
+void setActive(bool on, bool becauseOfCrashes)
 {
-    activeFlag() = active;
+    active = on;
+    afterCrashes = on && becauseOfCrashes;
 }
 
 bool isActive()
 {
-    return activeFlag();
+    return active;
+}
+
+bool isAfterCrashes()
+{
+    return afterCrashes;
+}
+
+void requestNormalRestart()
+{
+    normalRestart = true;
+}
+
+bool isNormalRestartRequested()
+{
+    return normalRestart;
 }
 
 QStringList normalStartArguments(const QStringList &arguments)

@@ -11,8 +11,14 @@ namespace SafeMode {
 inline constexpr char Option[] = "--safe-mode";
 
 // Decided once per process, before the application object exists.
-void setActive(bool active);
+// `afterCrashes`: because the last starts crashed, not because it was asked.
+void setActive(bool active, bool afterCrashes = false);
 bool isActive();
+bool isAfterCrashes();
+
+// "Restart Normally": the process ends and starts again without safe mode.
+void requestNormalRestart();
+bool isNormalRestartRequested();
 
 // The arguments for starting the client again normally: these without the
 // safe-mode option.

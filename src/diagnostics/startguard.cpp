@@ -5,7 +5,7 @@
 StartGuard::StartGuard(const QString &recordFile, bool safeModeAsked) : m_file(recordFile)
 {
     m_record = StartRecord::afterStart(StartRecord::read(m_file), QDateTime::currentDateTimeUtc(), safeModeAsked);
-    SafeMode::setActive(m_record.safeMode);
+    SafeMode::setActive(m_record.safeMode, afterCrashes());
     m_settleTimer.setSingleShot(true);
     connect(&m_settleTimer, &QTimer::timeout, this, &StartGuard::settle);
 }

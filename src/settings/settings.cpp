@@ -1,4 +1,5 @@
 #include "settings/settings.h"
+#include "settings/settingsstore.h"
 
 #include "settings/autostart.h"
 #include "settings/damagedfile.h"

@@ -11,10 +11,6 @@
 // returns while the key is absent. Defaults that depend on the running
 // system (download folder, engine fonts, the service address) are given by
 // the functions below instead.
-// The names under which the per-user store is kept.
-inline constexpr char SettingsOrganization[] = "kestrelhub";
-inline constexpr char SettingsApplication[] = "kestrelhub";
-
 struct SettingKey {
     const char *group;
     const char *key;
@@ -131,8 +127,6 @@ void removeSetting(const SettingKey &key);
 void setAutoStart(bool enabled);
 
 bool isChineseSystemLocale();
-// The interface language setting, with the system's language for "automatic".
-bool showsChineseTexts();
 bool isPrivateDeployment();
 bool isBrowserEnabled();
 bool isSingleViewMode();

@@ -1,5 +1,6 @@
 #include "crash/reporter/crashreporterdialog.h"
 
+#include "diagnostics/safemode.h"
 #include "downloads/showinfolder.h"
 
 #include <QDialogButtonBox>
