@@ -59,6 +59,7 @@ private slots:
         QProcessEnvironment chinese;
         chinese.insert(QStringLiteral("LANGUAGE"), QStringLiteral("zh_CN"));
         chinese.insert(QStringLiteral("LANG"), QStringLiteral("zh_CN.UTF-8"));
+        chinese.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8"));
         const Run run = runClient({QStringLiteral("--check-connection")}, chinese);
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.contains(QStringLiteral("名称解析")), qPrintable(run.out));

@@ -44,6 +44,8 @@ class TestDiagnosticReport : public QObject
     Q_OBJECT
 
 private slots:
+    // The client's own message handler, which keeps the latest messages.
+    void initTestCase() { DiagnosticLog::install(); }
     void init() { MessageBox::clearShownBoxes(); }
 
     void archiveOpensWithTar_data()
