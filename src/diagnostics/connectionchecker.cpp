@@ -572,7 +572,7 @@ void ConnectionChecker::requestHttp()
         const int status = statusAttribute.toInt();
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         const QString answer = QString(QString::number(status) + QLatin1Char(' ') + reason).trimmed();
-        reply->abort();
+        // Ending the step deletes the reply, which ends the transfer.
         if (status >= 500)
             finishStep(context, Outcome::Failed, tr("The service answered with an error: %1.").arg(answer),
                        tr("The service, or a gateway in front of it, has a problem. Try again in a few minutes; if "

@@ -87,8 +87,9 @@ Response parseResponse(const QByteArray &received)
             continue;
         const int colon = line.indexOf(':');
         if (colon <= 0) {
-            response.state = Response::State::Malformed;
-            return response;
+            Response malformed;
+            malformed.state = Response::State::Malformed;
+            return malformed;
         }
         response.headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
     }

@@ -77,7 +77,7 @@ private slots:
         QVERIFY(m_silentSocket->start());
         // A proxy that lets through only the right user name and password.
         const QByteArray expected =
-            "proxy-authorization: basic " + (QByteArray(ProxyUser) + ':' + ProxyPassword).toBase64().toLower();
+            "proxy-authorization: basic " + QByteArray(QByteArray(ProxyUser) + ':' + ProxyPassword).toBase64().toLower();
         m_proxy = new RawServer(
             [expected](const QByteArray &request) {
                 if (request.toLower().contains(expected))

@@ -66,7 +66,7 @@ private slots:
         // The event loop runs while the check does: the window paints its first step.
         QTRY_VERIFY(window->stepText(0).contains(ConnectionChecker::outcomeText(Outcome::Passed)));
         QTRY_VERIFY_WITH_TIMEOUT(!window->checker()->isRunning(), 30000);
-        QCOMPARE(window->summaryText(), tr("Every step passed in %1 ms.").arg(window->checker()->totalElapsedMs()));
+        QCOMPARE(window->summaryText(), windowText("Every step passed in %1 ms.").arg(window->checker()->totalElapsedMs()));
         for (int i = 0; i < StepCount; ++i) {
             const QString text = window->stepText(i);
             QVERIFY2(text.contains(ConnectionChecker::stepTitle(AllSteps[i])), qPrintable(text));
@@ -98,14 +98,14 @@ private slots:
             window->stepText(int(Step::ProxyAuthentication)).contains(ConnectionChecker::outcomeText(Outcome::Failed)));
         keepPicture(window, "connection-check-proxy-failed");
 
-        QPushButton *copy = button(window, tr("Copy Report"));
+        QPushButton *copy = button(window, windowText("Copy Report"));
         QVERIFY(copy);
         QGuiApplication::clipboard()->clear();
         copy->click();
         const QString copied = QGuiApplication::clipboard()->text();
         QCOMPARE(copied, window->checker()->reportText());
         QVERIFY(!copied.contains(password));
-        QVERIFY(button(window, tr("Run Again"))->isEnabled());
+        QVERIFY(button(window, windowText("Run Again"))->isEnabled());
         window->close();
     }
 
@@ -127,7 +127,7 @@ private slots:
     }
 
 private:
-    static QString tr(const char *text) { return QCoreApplication::translate("ConnectionCheckWindow", text); }
+    static QString windowText(const char *text) { return QCoreApplication::translate("ConnectionCheckWindow", text); }
 
     TestEnvironment m_environment;
     std::unique_ptr<E2eSession> m_service;

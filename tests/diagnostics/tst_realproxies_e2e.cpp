@@ -140,9 +140,9 @@ private:
                 text += QByteArray("BasicAuth ") + ProxyUser + ' ' + ProxyPassword + '\n';
             file.write(text);
             file.close();
-            arguments = {QStringLiteral("-d"), QStringLiteral("-c"), config};
+            arguments = QStringList{QStringLiteral("-d"), QStringLiteral("-c"), config};
         } else {
-            arguments = {QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+            arguments = QStringList{QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
                          QString::number(port)};
             if (wantsPassword)
                 arguments << QStringLiteral("-u") << QLatin1String(ProxyUser) << QStringLiteral("-P")

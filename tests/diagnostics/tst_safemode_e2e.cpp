@@ -14,6 +14,7 @@
 #include <QSettings>
 
 #include <csignal>
+#include <optional>
 
 namespace {
 
@@ -48,9 +49,37 @@ QList<qint64> clientsIn(const QString &home)
     return found;
 }
 
-bool engineOffTheGpu(qint64 pid)
+// The web engine's processes under the client. They get the environment as
+// the client left it when the engine started (/proc shows a process's
+// environment only as it was at its own start).
+QList<qint64> engineProcesses(qint64 client)
 {
-    return environmentValue(pid, "QTWEBENGINE_CHROMIUM_FLAGS").split(' ').contains("--disable-gpu");
+    QList<qint64> children;
+    QDirIterator entries(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        QFile stat(entries.filePath() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces, so count from its end.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == client)
+            children << entries.fileName().toLongLong();
+    }
+    return children;
+}
+
+// Whether the engine was started off the GPU; nullopt while it has not started.
+std::optional<bool> engineOffTheGpu(qint64 client)
+{
+    const QList<qint64> engine = engineProcesses(client);
+    if (engine.isEmpty())
+        return std::nullopt;
+    for (qint64 pid : engine)
+        if (environmentValue(pid, "QTWEBENGINE_CHROMIUM_FLAGS").split(' ').contains("--disable-gpu"))
+            return true;
+    return false;
 }
 
 // What the screen shows of the process's largest window.
@@ -126,7 +155,7 @@ private slots:
             m_session.resetEvents();
             QVERIFY(m_session.startClient());
             QVERIFY(!m_session.waitForEvent(QStringLiteral("load"), 60000).isEmpty());
-            QVERIFY(!engineOffTheGpu(m_session.client()->processId()));
+            QCOMPARE(engineOffTheGpu(m_session.client()->processId()), std::optional<bool>(false));
             ::kill(pid_t(m_session.client()->processId()), SIGSEGV);
             QVERIFY(m_session.client()->waitForFinished(20000));
             QCOMPARE(m_session.client()->exitStatus(), QProcess::CrashExit);
@@ -136,7 +165,7 @@ private slots:
         QVERIFY(m_session.startClient());
         const qint64 safePid = m_session.client()->processId();
         QVERIFY(!m_session.waitForEvent(QStringLiteral("load"), 60000).isEmpty());
-        QVERIFY(engineOffTheGpu(safePid));
+        QCOMPARE(engineOffTheGpu(safePid), std::optional<bool>(true));
         QList<int> rows;
         QImage image;
         QRect window;
@@ -155,7 +184,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!(restarted = clientsIn(m_environment.home())).isEmpty(), 20000);
         m_restarted = restarted.first();
         QVERIFY(!m_session.waitForEvent(QStringLiteral("load"), 60000).isEmpty());
-        QVERIFY(!engineOffTheGpu(m_restarted));
+        QCOMPARE(engineOffTheGpu(m_restarted), std::optional<bool>(false));
         QTRY_VERIFY_WITH_TIMEOUT(!windowImage(m_restarted).isNull(), 20000);
         QVERIFY(barRows(windowImage(m_restarted)).isEmpty());
 
