@@ -105,6 +105,7 @@ bool answeredInformationOption(const QStringList &arguments)
 int runKestrelhub(int argc, char **argv)
 {
     const QStringList arguments = argumentList(argc, argv);
+    const QProcessEnvironment startEnvironment = QProcessEnvironment::systemEnvironment();
     if (answeredInformationOption(arguments))
         return 0;
     // Support commands need no display and leave a running client alone.
@@ -151,7 +152,14 @@ int runKestrelhub(int argc, char **argv)
     }
     // Only now is the single-instance socket gone, so the new client does
     // not hand over to this one.
-    if (SafeMode::isNormalRestartRequested())
-        QProcess::startDetached(program, SafeMode::normalStartArguments(arguments.mid(1)));
+    if (SafeMode::isNormalRestartRequested()) {
+        // With the environment this process was given: safe mode's own
+        // changes (the engine off the GPU) must not pass to the new client.
+        QProcess restart;
+        restart.setProgram(program);
+        restart.setArguments(SafeMode::normalStartArguments(arguments.mid(1)));
+        restart.setProcessEnvironment(startEnvironment);
+        restart.startDetached();
+    }
     return result;
 }

@@ -16,6 +16,8 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 
+#include <memory>
+
 using namespace ConnectionCheck;
 
 namespace {
@@ -442,13 +444,53 @@ void ConnectionChecker::authenticateProxy()
         finishStep(context, Outcome::Skipped, tr("No proxy is used."));
         return;
     }
+    const QString refusedFinding = tr("The proxy asks for a user name and password, and did not accept the stored "
+                                      "ones (or none are stored).");
+    const QString refusedAdvice = tr("Enter the proxy's user name and password in Preferences > NetWork; your "
+                                     "network administrator knows them.");
+    probeProxy(m_effectiveProxy, [=](QNetworkReply *reply, bool asked) {
+        const QNetworkReply::NetworkError error = reply->error();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (error == QNetworkReply::ProxyAuthenticationRequiredError || asked) {
+            finishStep(context, Outcome::Failed, refusedFinding, refusedAdvice);
+        } else if (isProxyError(error)) {
+            finishStep(context, Outcome::Failed,
+                       tr("The proxy did not pass the connection on: %1.").arg(networkErrorText(error)),
+                       tr("Check the proxy's address, port and kind (HTTP or SOCKS5) in Preferences > NetWork, or "
+                          "ask your network administrator."));
+        } else if (status == 401 && m_effectiveProxy.type() == QNetworkProxy::HttpProxy &&
+                   !m_effectiveProxy.user().isEmpty()) {
+            // Some proxies refuse a wrong password with the service's own
+            // "401" rather than "407". Made-up credentials tell: the same
+            // answer to them means ours were refused too.
+            QNetworkProxy madeUp = m_effectiveProxy;
+            madeUp.setUser(QStringLiteral("kestrelhub-check"));
+            madeUp.setPassword(QString::fromLatin1(WebSocketHandshake::newKey()));
+            probeProxy(madeUp, [=](QNetworkReply *other, bool otherAsked) {
+                const bool refusedAlike = other->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 401 ||
+                                          otherAsked ||
+                                          other->error() == QNetworkReply::ProxyAuthenticationRequiredError;
+                if (refusedAlike)
+                    finishStep(context, Outcome::Failed, refusedFinding, refusedAdvice);
+                else
+                    finishStep(context, Outcome::Passed, tr("The proxy lets the client through to the service."));
+            });
+        } else {
+            finishStep(context, Outcome::Passed, tr("The proxy lets the client through to the service."));
+        }
+    });
+}
+
+void ConnectionChecker::probeProxy(const QNetworkProxy &proxy, std::function<void(QNetworkReply *, bool)> done)
+{
+    QObject *context = m_context;
+    // A manager of its own: nothing it learns about credentials outlives the probe.
     auto *network = new QNetworkAccessManager(context);
-    network->setProxy(m_effectiveProxy);
-    bool *asked = new bool(false);
-    connect(network, &QObject::destroyed, [asked] { delete asked; });
-    // Asked means the stored credentials were missing or refused; nothing is
+    network->setProxy(proxy);
+    auto asked = std::make_shared<bool>(false);
+    // Asked means the given credentials were missing or refused; nothing is
     // filled in, so the request ends with the proxy's refusal.
-    connect(network, &QNetworkAccessManager::proxyAuthenticationRequired, this,
+    connect(network, &QNetworkAccessManager::proxyAuthenticationRequired, context,
             [asked](const QNetworkProxy &, QAuthenticator *) { *asked = true; });
     QNetworkRequest request(m_target.address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -457,23 +499,7 @@ void ConnectionChecker::authenticateProxy()
     QNetworkReply *reply = network->head(request);
     // Only the proxy is in question here; the certificate is the next step's.
     connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &) { reply->ignoreSslErrors(); });
-    connect(reply, &QNetworkReply::finished, context, [this, context, reply, asked] {
-        const QNetworkReply::NetworkError error = reply->error();
-        if (error == QNetworkReply::ProxyAuthenticationRequiredError || *asked) {
-            finishStep(context, Outcome::Failed,
-                       tr("The proxy asks for a user name and password, and did not accept the stored ones (or "
-                          "none are stored)."),
-                       tr("Enter the proxy's user name and password in Preferences > NetWork; your network "
-                          "administrator knows them."));
-        } else if (isProxyError(error)) {
-            finishStep(context, Outcome::Failed,
-                       tr("The proxy did not pass the connection on: %1.").arg(networkErrorText(error)),
-                       tr("Check the proxy's address, port and kind (HTTP or SOCKS5) in Preferences > NetWork, or "
-                          "ask your network administrator."));
-        } else {
-            finishStep(context, Outcome::Passed, tr("The proxy lets the client through to the service."));
-        }
-    });
+    connect(reply, &QNetworkReply::finished, context, [reply, asked, done] { done(reply, *asked); });
 }
 
 void ConnectionChecker::handshakeTls()
@@ -624,7 +650,8 @@ void ConnectionChecker::upgradeWebSocket()
                           "once."));
         } else if (response.state == State::Complete) {
             const QString answer =
-                QString(QString::number(response.status) + QLatin1Char(' ') + QString::fromLatin1(response.reason)).trimmed();
+                QString(QString::number(response.status) + QLatin1Char(' ') + QString::fromLatin1(response.reason))
+                    .trimmed();
             finishStep(context, Outcome::Failed,
                        tr("The service did not accept a WebSocket connection (it answered %1).").arg(answer), advice);
         } else {

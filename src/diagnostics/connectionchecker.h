@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 class QNetworkReply;
@@ -111,6 +112,9 @@ private:
     void resolveName();
     void connectTcp();
     void authenticateProxy();
+    // A HEAD of the service's address through `proxy`; `done` gets the reply
+    // and whether the proxy asked for (other) credentials.
+    void probeProxy(const QNetworkProxy &proxy, std::function<void(QNetworkReply *, bool)> done);
     void handshakeTls();
     void requestHttp();
     void upgradeWebSocket();
