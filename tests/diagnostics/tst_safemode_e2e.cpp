@@ -173,6 +173,7 @@ private slots:
         if (qEnvironmentVariableIsSet("KH_SCREENSHOT_DIR"))
             image.save(qEnvironmentVariable("KH_SCREENSHOT_DIR") + QLatin1String("/safemode-bar.png"));
 
+        m_session.resetEvents();
         const QPoint button = window.topLeft() + barButton(image, rows);
         XWindows::xdotool({QStringLiteral("mousemove"), QString::number(button.x()), QString::number(button.y())});
         XWindows::xdotool({QStringLiteral("click"), QStringLiteral("1")});
@@ -193,8 +194,11 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (m_restarted > 0)
-            ::kill(pid_t(m_restarted), SIGTERM);
+        if (m_restarted <= 0)
+            return;
+        ::kill(pid_t(m_restarted), SIGTERM);
+        // Gone before the profile folder is removed.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(m_restarted)), 20000);
     }
 
 private:

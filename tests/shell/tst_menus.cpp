@@ -185,7 +185,7 @@ private slots:
         QFETCH(bool, checkable);
         createWindow();
         m_window->menu->createTrayMenu();
-        QCOMPARE(m_window->menu->actionKeys().size(), 28);
+        QCOMPARE(m_window->menu->actionKeys().size(), 29);
         QAction *action = m_window->menu->action(key);
         QVERIFY(action);
         QCOMPARE(action->text(), text);
@@ -348,7 +348,7 @@ private slots:
         QLocale::setDefault(locale);
         createWindow();
         m_window->menu->createTrayMenu()->actions().at(2)->trigger();
-        m_window->menu->menus().at(5)->actions().at(4)->trigger();
+        m_window->menu->menus().at(5)->actions().at(5)->trigger();
         QCOMPARE(m_browser.opened, (QList<QUrl>{QUrl(address), QUrl(address)}));
         QCOMPARE(popups().size(), 0);
     }
