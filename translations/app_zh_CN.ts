@@ -559,14 +559,6 @@ It stays there and is not sent anywhere. It may contain parts of the pages you h
         <translation>保存诊断报告</translation>
     </message>
     <message>
-        <source>The report is one file for whoever helps you with Kestrelhub. It holds the versions of Kestrelhub, Qt, the web engine and the system, the desktop and session type, the rendering mode and graphics cards, the latest diagnostic messages, the settings without passwords, the passphrase or user names, the names and times of recent crash dumps, and the last network test.
-
-It is saved on this computer and never sent anywhere.</source>
-        <translation>报告是一个文件，供帮助您解决 Kestrelhub 问题的人查看。其中包括 Kestrelhub、Qt、网页引擎和系统的版本，桌面和会话类型，渲染模式和显卡，最近的诊断消息，去掉密码、口令和用户名后的设置，最近崩溃转储的名称和时间，以及上一次网络测试的结果。
-
-报告保存在这台电脑上，不会发送到任何地方。</translation>
-    </message>
-    <message>
         <source>Include crash dumps</source>
         <translation>包含崩溃转储</translation>
     </message>
@@ -589,6 +581,14 @@ It is saved on this computer and never sent anywhere.</source>
     <message>
         <source>Tar archives (*.tar)</source>
         <translation>Tar 归档（*.tar）</translation>
+    </message>
+    <message>
+        <source>The report is one file for whoever helps you with Kestrelhub. It holds the versions of Kestrelhub, Qt, the web engine and the system, the desktop and session type, the rendering mode and graphics cards, the latest diagnostic messages, the settings without passwords, the passphrase or user names, the names and times of recent crash dumps, and the last network test.</source>
+        <translation>报告是一个文件，供帮助您解决 Kestrelhub 问题的人查看。其中包括 Kestrelhub、Qt、网页引擎和系统的版本，桌面和会话类型，渲染模式和显卡，最近的诊断消息，去掉密码、口令和用户名后的设置，最近崩溃转储的名称和时间，以及上一次网络测试的结果。</translation>
+    </message>
+    <message>
+        <source>It is saved on this computer and never sent anywhere.</source>
+        <translation>报告保存在这台电脑上，不会发送到任何地方。</translation>
     </message>
 </context>
 <context>

@@ -44,10 +44,11 @@ DiagnosticReportDialog::DiagnosticReportDialog(QNetworkCookieJar *sessionCookies
         tr("The report is one file for whoever helps you with Kestrelhub. It holds the versions of Kestrelhub, Qt, "
            "the web engine and the system, the desktop and session type, the rendering mode and graphics cards, "
            "the latest diagnostic messages, the settings without passwords, the passphrase or user names, the "
-           "names and times of recent crash dumps, and the last network test.\n\nIt is saved on this computer "
-           "and never sent anywhere."),
+           "names and times of recent crash dumps, and the last network test."),
         this);
     intro->setWordWrap(true);
+    auto *local = new QLabel(tr("It is saved on this computer and never sent anywhere."), this);
+    local->setWordWrap(true);
     m_includeDumps = new QCheckBox(tr("Include crash dumps"), this);
     m_dumpWarning = new QLabel(tr("Crash dumps may hold parts of the pages you had open, such as messages and "
                                   "passwords. Share a report with dumps only with people you trust."),
@@ -55,7 +56,10 @@ DiagnosticReportDialog::DiagnosticReportDialog(QNetworkCookieJar *sessionCookies
     m_dumpWarning->setWordWrap(true);
     m_dumpWarning->setStyleSheet(QStringLiteral("color: #9a3412;"));
     m_dumpWarning->setVisible(false);
-    connect(m_includeDumps, &QCheckBox::toggled, m_dumpWarning, &QWidget::setVisible);
+    connect(m_includeDumps, &QCheckBox::toggled, this, [this](bool checked) {
+        m_dumpWarning->setVisible(checked);
+        adjustSize();
+    });
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     QPushButton *save = buttons->addButton(tr("Save…"), QDialogButtonBox::AcceptRole);
@@ -65,11 +69,20 @@ DiagnosticReportDialog::DiagnosticReportDialog(QNetworkCookieJar *sessionCookies
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(intro);
+    layout->addWidget(local);
     layout->addWidget(m_includeDumps);
     layout->addWidget(m_dumpWarning);
     layout->addStretch();
     layout->addWidget(buttons);
-    resize(520, sizeHint().height());
+    setMinimumWidth(560);
+    // Wrapped texts get their full height only from the window's own sizing.
+    adjustSize();
+}
+
+void DiagnosticReportDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    adjustSize();
 }
 
 bool DiagnosticReportDialog::dumpWarningShown() const

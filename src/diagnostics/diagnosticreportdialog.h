@@ -29,6 +29,9 @@ public:
     // The folder and name the file dialog offers.
     static QString suggestedPath();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void chooseFileAndSave();
 

@@ -76,8 +76,8 @@ private slots:
             this);
         QVERIFY(m_silentSocket->start());
         // A proxy that lets through only the right user name and password.
-        const QByteArray expected =
-            "proxy-authorization: basic " + QByteArray(QByteArray(ProxyUser) + ':' + ProxyPassword).toBase64().toLower();
+        const QByteArray expected = "proxy-authorization: basic " +
+                                    QByteArray(QByteArray(ProxyUser) + ':' + ProxyPassword).toBase64().toLower();
         m_proxy = new RawServer(
             [expected](const QByteArray &request) {
                 if (request.toLower().contains(expected))

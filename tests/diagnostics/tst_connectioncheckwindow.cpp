@@ -66,7 +66,8 @@ private slots:
         // The event loop runs while the check does: the window paints its first step.
         QTRY_VERIFY(window->stepText(0).contains(ConnectionChecker::outcomeText(Outcome::Passed)));
         QTRY_VERIFY_WITH_TIMEOUT(!window->checker()->isRunning(), 30000);
-        QCOMPARE(window->summaryText(), windowText("Every step passed in %1 ms.").arg(window->checker()->totalElapsedMs()));
+        QCOMPARE(window->summaryText(),
+                 windowText("Every step passed in %1 ms.").arg(window->checker()->totalElapsedMs()));
         for (int i = 0; i < StepCount; ++i) {
             const QString text = window->stepText(i);
             QVERIFY2(text.contains(ConnectionChecker::stepTitle(AllSteps[i])), qPrintable(text));

@@ -1,5 +1,6 @@
 #include "app/diagnosticlog.h"
 #include "app/messagebox.h"
+#include "app/translationfiles.h"
 #include "app/webapplication.h"
 #include "diagnostics/diagnosticfiles.h"
 #include "diagnostics/diagnosticreport.h"
@@ -8,6 +9,7 @@
 #include "passwords/passwordmanager.h"
 #include "settings/endpoints.h"
 #include "settings/settings.h"
+#include "settings/settingsstore.h"
 #include "testenvironment.h"
 
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include <QNetworkProxy>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 namespace {
 
@@ -45,7 +48,17 @@ class TestDiagnosticReport : public QObject
 
 private slots:
     // The client's own message handler, which keeps the latest messages.
-    void initTestCase() { DiagnosticLog::install(); }
+    void initTestCase()
+    {
+        DiagnosticLog::install();
+        if (showsChineseTexts()) {
+            for (const char *file : {TranslationFiles::Toolkit, TranslationFiles::Application}) {
+                auto *translator = new QTranslator(this);
+                QVERIFY(translator->load(QLatin1String(file)));
+                QCoreApplication::installTranslator(translator);
+            }
+        }
+    }
     void init() { MessageBox::clearShownBoxes(); }
 
     void archiveOpensWithTar_data()
@@ -198,9 +211,13 @@ private slots:
         DiagnosticReportDialog dialog(nullptr);
         dialog.show();
         QVERIFY(!dialog.dumpWarningShown());
+        // Set to a folder to keep a picture of the dialog with the warning.
+        const QString pictures = qEnvironmentVariable("KH_SCREENSHOT_DIR");
         for (const bool ticked : {false, true}) {
             dialog.includeDumpsBox()->setChecked(ticked);
             QCOMPARE(dialog.dumpWarningShown(), ticked);
+            if (ticked && !pictures.isEmpty())
+                dialog.grab().save(pictures + QLatin1String("/diagnostic-report-dialog.png"));
             DiagnosticReport::Options options = dialog.options();
             options.dumpFolder = dumps.path();
             QByteArray names;

@@ -143,7 +143,7 @@ private:
             arguments = QStringList{QStringLiteral("-d"), QStringLiteral("-c"), config};
         } else {
             arguments = QStringList{QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                         QString::number(port)};
+                                    QString::number(port)};
             if (wantsPassword)
                 arguments << QStringLiteral("-u") << QLatin1String(ProxyUser) << QStringLiteral("-P")
                           << QLatin1String(ProxyPassword);
