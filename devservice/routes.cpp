@@ -46,7 +46,12 @@ constexpr char TestQueueMessage[] = "/__test/queue-message";
 constexpr char TestQueueAction[] = "/__test/queue-action";
 constexpr char TestInbox[] = "/__test/inbox";
 constexpr char TestProjects[] = "/__test/projects";
+constexpr char TestWebSocket[] = "/__test/websocket";
+constexpr char WebSocket[] = "/socket";
 } // namespace Paths
+
+// Fixed by the WebSocket protocol (RFC 6455).
+constexpr char WebSocketGuid[] = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 
 // Folders of www/ served as they are. Requests for the asset folders are not
 // recorded: they only add noise to what a test reads back.
@@ -208,6 +213,14 @@ void Routes::install(httplib::Server &server)
         sendJson(rs, "{}");
     });
     server.Get(Paths::TestInbox, [this](const Request &rq, Response &rs) { takeInbox(rq, rs); });
+    server.Get(Paths::WebSocket, [this](const Request &rq, Response &rs) { webSocket(rq, rs); });
+    server.Post(Paths::TestWebSocket, [this](const Request &rq, Response &rs) {
+        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(rq.body)).object();
+        if (!body.value(QStringLiteral("enabled")).isBool())
+            return sendError(rs, 400, "expected {\"enabled\": true|false}");
+        m_webSocketEnabled = body.value(QStringLiteral("enabled")).toBool();
+        sendJson(rs, "{}");
+    });
     m_updates.install(server);
 }
 
@@ -233,6 +246,29 @@ void Routes::recordRequest(const httplib::Request &request)
                         {QStringLiteral("acceptLanguage"), qs(request.get_header_value("Accept-Language"))},
                         {QStringLiteral("cookie"), qs(request.get_header_value("Cookie"))},
                     });
+}
+
+void Routes::webSocket(const httplib::Request &request, httplib::Response &response) const
+{
+    if (!m_webSocketEnabled) {
+        response.status = 404;
+        return;
+    }
+    const std::string key = request.get_header_value("Sec-WebSocket-Key");
+    if (key.empty() || QByteArray::fromStdString(request.get_header_value("Upgrade")).toLower() != "websocket") {
+        response.status = 426;
+        response.set_header("Upgrade", "websocket");
+        response.set_content("A WebSocket upgrade is expected here\n", "text/plain");
+        return;
+    }
+    // Only the opening handshake: the connection ends after the answer.
+    response.status = 101;
+    response.set_header("Upgrade", "websocket");
+    response.set_header("Connection", "Upgrade");
+    response.set_header("Sec-WebSocket-Accept", QCryptographicHash::hash(QByteArray::fromStdString(key) + WebSocketGuid,
+                                                                         QCryptographicHash::Sha1)
+                                                    .toBase64()
+                                                    .toStdString());
 }
 
 void Routes::servePage(httplib::Response &response, const char *fileName) const

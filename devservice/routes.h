@@ -41,6 +41,8 @@ private:
     void recordFromPage(const httplib::Request &request, httplib::Response &response);
     void queueAction(const httplib::Request &request, httplib::Response &response);
     void takeInbox(const httplib::Request &request, httplib::Response &response);
+    // The opening handshake of a WebSocket connection, and nothing after it.
+    void webSocket(const httplib::Request &request, httplib::Response &response) const;
 
     // Sleeps, but wakes early when the service stops; false if it did.
     bool pause(int milliseconds) const;
@@ -52,4 +54,5 @@ private:
     UpdateRoutes m_updates;
     ProjectFeed m_projectFeed;
     std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_webSocketEnabled{true};
 };

@@ -159,6 +159,360 @@
     </message>
 </context>
 <context>
+    <name>ConnectionCheckWindow</name>
+    <message>
+        <source>Network Test</source>
+        <translation>网络测试</translation>
+    </message>
+    <message>
+        <source>Open the help site</source>
+        <translation>打开帮助网站</translation>
+    </message>
+    <message>
+        <source>Run Again</source>
+        <translation>再次检查</translation>
+    </message>
+    <message>
+        <source>Copy Report</source>
+        <translation>复制报告</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Checking the connection to %1…</source>
+        <translation>正在检查与 %1 的连接…</translation>
+    </message>
+    <message>
+        <source>limit %1 s</source>
+        <translation>限时 %1 秒</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1（%2）</translation>
+    </message>
+    <message>
+        <source>%1 in %2 ms (%3)</source>
+        <translation>%1，用时 %2 毫秒（%3）</translation>
+    </message>
+    <message>
+        <source>Certificate %1: %2, issued by %3, valid until %4</source>
+        <translation>证书 %1：%2，颁发者 %3，有效期至 %4</translation>
+    </message>
+    <message>
+        <source>What to do: %1</source>
+        <translation>建议：%1</translation>
+    </message>
+    <message>
+        <source>The check stopped at &quot;%1&quot;: %2</source>
+        <translation>检查在“%1”一步停止：%2</translation>
+    </message>
+    <message>
+        <source>Every step passed in %1 ms.</source>
+        <translation>所有步骤均已通过，用时 %1 毫秒。</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionChecker</name>
+    <message>
+        <source>Proxy in use</source>
+        <translation>所用代理</translation>
+    </message>
+    <message>
+        <source>Name resolution</source>
+        <translation>名称解析</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>Proxy authentication</source>
+        <translation>代理身份验证</translation>
+    </message>
+    <message>
+        <source>Encryption (TLS)</source>
+        <translation>加密（TLS）</translation>
+    </message>
+    <message>
+        <source>HTTP request</source>
+        <translation>HTTP 请求</translation>
+    </message>
+    <message>
+        <source>WebSocket</source>
+        <translation>WebSocket</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>等待中</translation>
+    </message>
+    <message>
+        <source>checking…</source>
+        <translation>检查中…</translation>
+    </message>
+    <message>
+        <source>passed</source>
+        <translation>通过</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>skipped</source>
+        <translation>跳过</translation>
+    </message>
+    <message>
+        <source>No proxy</source>
+        <translation>不使用代理</translation>
+    </message>
+    <message>
+        <source>The system&apos;s proxy settings</source>
+        <translation>系统代理设置</translation>
+    </message>
+    <message>
+        <source>%1 proxy %2:%3</source>
+        <translation>%1 代理 %2:%3</translation>
+    </message>
+    <message>
+        <source>%1, with a user name</source>
+        <translation>%1，带用户名</translation>
+    </message>
+    <message>
+        <source>Not checked, because &quot;%1&quot; failed.</source>
+        <translation>未检查，因为“%1”失败。</translation>
+    </message>
+    <message>
+        <source>The network or the other side is very slow, or a firewall drops the connection without a word. Try again; if it lasts, ask your network administrator.</source>
+        <translation>网络或对方响应很慢，或者防火墙悄悄丢弃了连接。请重试；如果问题持续，请联系网络管理员。</translation>
+    </message>
+    <message>
+        <source>Pages load, but new messages and other live updates may arrive late. A proxy or firewall that holds back WebSocket connections is the usual cause: ask your network administrator to allow them.</source>
+        <translation>页面可以打开，但新消息等实时更新可能延迟。常见原因是代理或防火墙阻挡了 WebSocket 连接：请联系网络管理员放行。</translation>
+    </message>
+    <message>
+        <source>No answer within %1 s.</source>
+        <translation>%1 秒内没有应答。</translation>
+    </message>
+    <message>
+        <source>Enter the proxy&apos;s host and port in Preferences &gt; NetWork, or choose not to use a proxy there.</source>
+        <translation>请在“偏好设置 &gt; 网络”中填写代理的主机和端口，或在那里选择不使用代理。</translation>
+    </message>
+    <message>
+        <source>No proxy: the client connects to the service directly.</source>
+        <translation>不使用代理：客户端直接连接服务。</translation>
+    </message>
+    <message>
+        <source>The system&apos;s proxy settings: %1 proxy %2:%3.</source>
+        <translation>系统代理设置：%1 代理 %2:%3。</translation>
+    </message>
+    <message>
+        <source>The system&apos;s proxy settings name no proxy for the service: the client connects directly.</source>
+        <translation>系统代理设置没有为该服务指定代理：客户端直接连接。</translation>
+    </message>
+    <message>
+        <source>The manual proxy has no host name.</source>
+        <translation>手动代理没有填写主机名。</translation>
+    </message>
+    <message>
+        <source>Manual proxy: %1.</source>
+        <translation>手动代理：%1。</translation>
+    </message>
+    <message>
+        <source>%1 is an address; there is no name to look up.</source>
+        <translation>%1 是地址，无需解析名称。</translation>
+    </message>
+    <message>
+        <source>Check the proxy&apos;s host name in Preferences &gt; NetWork.</source>
+        <translation>请检查“偏好设置 &gt; 网络”中的代理主机名。</translation>
+    </message>
+    <message>
+        <source>Check that this computer is connected to a network. If other sites open in a browser, the network&apos;s name server may not know the service: a company network may need its proxy, set in Preferences &gt; NetWork.</source>
+        <translation>请检查这台电脑是否已连接网络。如果浏览器能打开其他网站，可能是网络的域名服务器不认识该服务：公司网络可能需要代理，请在“偏好设置 &gt; 网络”中设置。</translation>
+    </message>
+    <message>
+        <source>The name &quot;%1&quot; could not be found.</source>
+        <translation>找不到名称“%1”。</translation>
+    </message>
+    <message>
+        <source>%1 is at %2.</source>
+        <translation>%1 的地址是 %2。</translation>
+    </message>
+    <message>
+        <source>Connected to %1 (%2).</source>
+        <translation>已连接到 %1（%2）。</translation>
+    </message>
+    <message>
+        <source>Check the proxy&apos;s port in Preferences &gt; NetWork and that the proxy is running.</source>
+        <translation>请检查“偏好设置 &gt; 网络”中的代理端口，并确认代理正在运行。</translation>
+    </message>
+    <message>
+        <source>The service may be down, or a firewall blocks the port. Try again later, or ask your network administrator.</source>
+        <translation>服务可能已停止，或者防火墙阻挡了该端口。请稍后重试，或联系网络管理员。</translation>
+    </message>
+    <message>
+        <source>%1 refused the connection: nothing accepts connections on that port.</source>
+        <translation>%1 拒绝了连接：该端口上没有程序接受连接。</translation>
+    </message>
+    <message>
+        <source>Could not connect to %1: %2.</source>
+        <translation>无法连接到 %1：%2。</translation>
+    </message>
+    <message>
+        <source>No proxy is used.</source>
+        <translation>未使用代理。</translation>
+    </message>
+    <message>
+        <source>The proxy asks for a user name and password, and did not accept the stored ones (or none are stored).</source>
+        <translation>代理要求用户名和密码，但不接受已保存的（或尚未保存）。</translation>
+    </message>
+    <message>
+        <source>Enter the proxy&apos;s user name and password in Preferences &gt; NetWork; your network administrator knows them.</source>
+        <translation>请在“偏好设置 &gt; 网络”中填写代理的用户名和密码；网络管理员可以告诉您。</translation>
+    </message>
+    <message>
+        <source>The proxy did not pass the connection on: %1.</source>
+        <translation>代理没有转发连接：%1。</translation>
+    </message>
+    <message>
+        <source>Check the proxy&apos;s address, port and kind (HTTP or SOCKS5) in Preferences &gt; NetWork, or ask your network administrator.</source>
+        <translation>请检查“偏好设置 &gt; 网络”中代理的地址、端口和类型（HTTP 或 SOCKS5），或联系网络管理员。</translation>
+    </message>
+    <message>
+        <source>The proxy lets the client through to the service.</source>
+        <translation>代理允许客户端访问服务。</translation>
+    </message>
+    <message>
+        <source>The service&apos;s address is not encrypted (http), so there is no certificate to check.</source>
+        <translation>服务地址未加密（http），没有证书需要检查。</translation>
+    </message>
+    <message>
+        <source>%1; the certificate is trusted by this system.</source>
+        <translation>%1；本系统信任该证书。</translation>
+    </message>
+    <message>
+        <source>The encrypted connection could not be set up: %1.</source>
+        <translation>无法建立加密连接：%1。</translation>
+    </message>
+    <message>
+        <source>A proxy or filter may interfere with encrypted connections; ask your network administrator.</source>
+        <translation>代理或过滤设备可能干扰了加密连接；请联系网络管理员。</translation>
+    </message>
+    <message>
+        <source>The certificate was issued by an authority this computer does not know. The likely cause is a company network that inspects encrypted connections, or a certificate authority missing from the system: ask your network administrator for the company&apos;s root certificate and install it in the system.</source>
+        <translation>该证书由这台电脑不认识的机构颁发。可能的原因是公司网络检查加密连接，或者系统缺少该证书颁发机构：请向网络管理员索取公司的根证书并安装到系统中。</translation>
+    </message>
+    <message>
+        <source>Check that this computer&apos;s date and time are right. If they are, the service&apos;s certificate is out of date and its administrator must renew it.</source>
+        <translation>请检查这台电脑的日期和时间是否正确。如果正确，则服务的证书已过期，需要服务管理员更新。</translation>
+    </message>
+    <message>
+        <source>The certificate belongs to another name. A network that redirects connections (a sign-in page of a public network, or a filter) is the usual cause: sign in to the network in a browser, or ask your network administrator.</source>
+        <translation>该证书属于其他名称。常见原因是网络重定向了连接（公共网络的登录页面或过滤设备）：请在浏览器中登录该网络，或联系网络管理员。</translation>
+    </message>
+    <message>
+        <source>Ask your network administrator; the details above help them.</source>
+        <translation>请联系网络管理员；以上详细信息会对其有帮助。</translation>
+    </message>
+    <message>
+        <source>The certificate is not trusted by this system: %1</source>
+        <translation>本系统不信任该证书：%1</translation>
+    </message>
+    <message>
+        <source>No answer: %1.</source>
+        <translation>没有应答：%1。</translation>
+    </message>
+    <message>
+        <source>Try again; if it lasts, ask your network administrator.</source>
+        <translation>请重试；如果问题持续，请联系网络管理员。</translation>
+    </message>
+    <message>
+        <source>The service answered with an error: %1.</source>
+        <translation>服务返回了错误：%1。</translation>
+    </message>
+    <message>
+        <source>The service, or a gateway in front of it, has a problem. Try again in a few minutes; if it lasts, tell the service&apos;s administrator.</source>
+        <translation>服务或其前端网关出现问题。请几分钟后重试；如果问题持续，请告知服务管理员。</translation>
+    </message>
+    <message>
+        <source>The request was refused: %1.</source>
+        <translation>请求被拒绝：%1。</translation>
+    </message>
+    <message>
+        <source>A proxy or filter on this network may block the service; ask your network administrator.</source>
+        <translation>此网络中的代理或过滤设备可能阻挡了该服务；请联系网络管理员。</translation>
+    </message>
+    <message>
+        <source>The service answered %1.</source>
+        <translation>服务应答 %1。</translation>
+    </message>
+    <message>
+        <source>The service accepts WebSocket connections, which bring new messages at once.</source>
+        <translation>服务接受 WebSocket 连接，新消息可以即时送达。</translation>
+    </message>
+    <message>
+        <source>The service did not accept a WebSocket connection (it answered %1).</source>
+        <translation>服务没有接受 WebSocket 连接（应答为 %1）。</translation>
+    </message>
+    <message>
+        <source>The answer to the WebSocket request could not be read.</source>
+        <translation>无法读取 WebSocket 请求的应答。</translation>
+    </message>
+    <message>
+        <source>The WebSocket connection failed: %1.</source>
+        <translation>WebSocket 连接失败：%1。</translation>
+    </message>
+    <message>
+        <source>Kestrelhub connection check</source>
+        <translation>Kestrelhub 连接检查</translation>
+    </message>
+    <message>
+        <source>Client version: %1</source>
+        <translation>客户端版本：%1</translation>
+    </message>
+    <message>
+        <source>Started: %1</source>
+        <translation>开始时间：%1</translation>
+    </message>
+    <message>
+        <source>Service: %1</source>
+        <translation>服务：%1</translation>
+    </message>
+    <message>
+        <source>Proxy: %1</source>
+        <translation>代理：%1</translation>
+    </message>
+    <message>
+        <source>Result: still checking.</source>
+        <translation>结果：仍在检查。</translation>
+    </message>
+    <message>
+        <source>Result: failed at &quot;%1&quot;.</source>
+        <translation>结果：在“%1”一步失败。</translation>
+    </message>
+    <message>
+        <source>Result: every step passed.</source>
+        <translation>结果：所有步骤均已通过。</translation>
+    </message>
+    <message>
+        <source>%1 ms, </source>
+        <translation>%1 毫秒，</translation>
+    </message>
+    <message>
+        <source>[%1] %2 (%3limit %4 s)</source>
+        <translation>[%1] %2（%3限时 %4 秒）</translation>
+    </message>
+    <message>
+        <source>Certificate %1: %2, issued by %3, valid until %4</source>
+        <translation>证书 %1：%2，颁发者 %3，有效期至 %4</translation>
+    </message>
+    <message>
+        <source>What to do: %1</source>
+        <translation>建议：%1</translation>
+    </message>
+</context>
+<context>
     <name>CrashReporterDialog</name>
     <message>
         <source>Kestrelhub Crash Reporter</source>
@@ -193,6 +547,56 @@ It stays there and is not sent anywhere. It may contain parts of the pages you h
     <message>
         <source>Kestrelhub could not be started again.</source>
         <translation>无法重新启动 Kestrelhub。</translation>
+    </message>
+    <message>
+        <source>Restart in Safe Mode</source>
+        <translation>以安全模式重新启动</translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosticCommands</name>
+    <message>
+        <source>Diagnostic report written to %1</source>
+        <translation>诊断报告已写入 %1</translation>
+    </message>
+</context>
+<context>
+    <name>DiagnosticReportDialog</name>
+    <message>
+        <source>Save Diagnostic Report</source>
+        <translation>保存诊断报告</translation>
+    </message>
+    <message>
+        <source>Include crash dumps</source>
+        <translation>包含崩溃转储</translation>
+    </message>
+    <message>
+        <source>Crash dumps may hold parts of the pages you had open, such as messages and passwords. Share a report with dumps only with people you trust.</source>
+        <translation>崩溃转储可能包含您当时打开的页面内容，例如消息和密码。请只与您信任的人分享包含转储的报告。</translation>
+    </message>
+    <message>
+        <source>Save…</source>
+        <translation>保存…</translation>
+    </message>
+    <message>
+        <source>The report could not be saved to %1: %2</source>
+        <translation>无法将报告保存到 %1：%2</translation>
+    </message>
+    <message>
+        <source>The report was saved to %1. Nothing was sent anywhere.</source>
+        <translation>报告已保存到 %1。没有发送到任何地方。</translation>
+    </message>
+    <message>
+        <source>Tar archives (*.tar)</source>
+        <translation>Tar 归档（*.tar）</translation>
+    </message>
+    <message>
+        <source>The report is one file for whoever helps you with Kestrelhub. It holds the versions of Kestrelhub, Qt, the web engine and the system, the desktop and session type, the rendering mode and graphics cards, the latest diagnostic messages, the settings without passwords, the passphrase or user names, the names and times of recent crash dumps, and the last network test.</source>
+        <translation>报告是一个文件，供帮助您解决 Kestrelhub 问题的人查看。其中包括 Kestrelhub、Qt、网页引擎和系统的版本，桌面和会话类型，渲染模式和显卡，最近的诊断消息，去掉密码、口令和用户名后的设置，最近崩溃转储的名称和时间，以及上一次网络测试的结果。</translation>
+    </message>
+    <message>
+        <source>It is saved on this computer and never sent anywhere.</source>
+        <translation>报告保存在这台电脑上，不会发送到任何地方。</translation>
     </message>
 </context>
 <context>
@@ -917,6 +1321,25 @@ Installer: %2</source>
     </message>
 </context>
 <context>
+    <name>SafeModeBar</name>
+    <message>
+        <source>Safe Mode</source>
+        <translation>安全模式</translation>
+    </message>
+    <message>
+        <source>Kestrelhub closed unexpectedly twice right after starting, so it runs in safe mode: without graphics acceleration, global hot keys, the update check and your own spelling dictionary. Your settings are unchanged.</source>
+        <translation>Kestrelhub 启动后不久连续两次意外关闭，因此以安全模式运行：不使用图形加速、全局快捷键、更新检查和您自己的拼写词典。您的设置没有改变。</translation>
+    </message>
+    <message>
+        <source>Kestrelhub runs in safe mode: without graphics acceleration, global hot keys, the update check and your own spelling dictionary. Your settings are unchanged.</source>
+        <translation>Kestrelhub 以安全模式运行：不使用图形加速、全局快捷键、更新检查和您自己的拼写词典。您的设置没有改变。</translation>
+    </message>
+    <message>
+        <source>Restart Normally</source>
+        <translation>正常重新启动</translation>
+    </message>
+</context>
+<context>
     <name>SpellCheck</name>
     <message>
         <source>No suggestions</source>
@@ -1056,6 +1479,10 @@ Installer: %2</source>
     <message>
         <source>Check Spelling</source>
         <translation>检查拼写</translation>
+    </message>
+    <message>
+        <source>Save Diagnostic Report…</source>
+        <translation>保存诊断报告…</translation>
     </message>
 </context>
 <context>

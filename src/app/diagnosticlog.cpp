@@ -1,6 +1,8 @@
 #include "app/diagnosticlog.h"
 
+#include <QDateTime>
 #include <QMutex>
+#include <QStringList>
 #include <QMutexLocker>
 #include <QtGlobal>
 #include <cstdio>
@@ -18,6 +20,12 @@ QString &logText()
 {
     static QString log;
     return log;
+}
+
+QStringList &recentLines()
+{
+    static QStringList lines;
+    return lines;
 }
 
 int &entryCount()
@@ -57,6 +65,10 @@ void record(const QString &message, const char *file, const char *function)
     if (source.contains(QLatin1String(".js")) || source.contains(QLatin1String("127.0.0.1")))
         return;
     QMutexLocker lock(&logMutex());
+    QStringList &recent = recentLines();
+    recent << QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + message;
+    if (recent.size() > RecentLines)
+        recent.removeFirst();
     if (entryCount() >= MaxEntries)
         return;
     QString &log = logText();
@@ -66,10 +78,17 @@ void record(const QString &message, const char *file, const char *function)
     ++entryCount();
 }
 
+QString recentText()
+{
+    QMutexLocker lock(&logMutex());
+    return recentLines().join(QLatin1Char('\n'));
+}
+
 void clearForTests()
 {
     QMutexLocker lock(&logMutex());
     logText().clear();
+    recentLines().clear();
     entryCount() = 0;
 }
 

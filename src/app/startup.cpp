@@ -7,9 +7,13 @@
 #include "app/terminationsignals.h"
 #include "app/webapplication.h"
 #include "crash/crashhandler.h"
+#include "diagnostics/commandline.h"
+#include "diagnostics/safemode.h"
+#include "diagnostics/startguard.h"
 #include "render/renderingmode.h"
 #include "settings/buildconfig.h"
 
+#include <QProcess>
 #include <QStringList>
 #include <cstdio>
 
@@ -67,6 +71,14 @@ constexpr char UsageText[] = "Usage: kestrelhub [options] [kestrelhub://link]\n"
                              "  -swrast     render with the software rasteriser\n"
                              "  -opengl     render with the desktop OpenGL driver\n"
                              "  -angle      render through ANGLE (Windows)\n"
+                             "  --check-connection\n"
+                             "              check the connection to the service step by step, print\n"
+                             "              the report and exit (0 when every step passed, 1 if not)\n"
+                             "  --diagnostic-report FILE\n"
+                             "              write the diagnostic report (a tar archive of text files)\n"
+                             "              to FILE and exit\n"
+                             "  --safe-mode start without graphics acceleration, hot keys, the update\n"
+                             "              check and the user's dictionary (settings stay unchanged)\n"
                              "  --help      show this help and exit\n"
                              "  --version   show the version and exit\n"
                              "\n"
@@ -93,8 +105,12 @@ bool answeredInformationOption(const QStringList &arguments)
 int runKestrelhub(int argc, char **argv)
 {
     const QStringList arguments = argumentList(argc, argv);
+    const QProcessEnvironment startEnvironment = QProcessEnvironment::systemEnvironment();
     if (answeredInformationOption(arguments))
         return 0;
+    // Support commands need no display and leave a running client alone.
+    if (DiagnosticCommands::isCommand(arguments))
+        return DiagnosticCommands::run(argc, argv);
     // A running client takes the link (or just comes forward); nothing else
     // of this process needs to start.
     const QString link = LaunchLink::linkArgument(arguments);
@@ -106,20 +122,45 @@ int runKestrelhub(int argc, char **argv)
     applicationArguments.push_back(nullptr);
     if (arguments.mid(1).contains(QLatin1String(NoDebugArgument)))
         removeRemoteDebugging(argc, applicationArguments);
-    RenderingMode::apply(RenderingMode::chooseForProcess(arguments));
+
+    // The start record lives in the data folder, which the names locate.
+    QCoreApplication::setOrganizationName(QLatin1String(KH_APP_NAME));
+    QCoreApplication::setApplicationName(QLatin1String(KH_APP_NAME));
+    StartGuard startGuard(StartRecord::path(), arguments.mid(1).contains(QLatin1String(SafeMode::Option)));
+    RenderingMode::apply(startGuard.safeMode() ? RenderingMode::safeModeChoice()
+                                               : RenderingMode::chooseForProcess(arguments));
     WebApplication::prepareProcess();
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
 
-    WebApplication app(argc, applicationArguments.data());
-    installCrashHandler();
-    if (!app.isPrimaryInstance())
-        return 0;
+    QString program;
+    int result = 0;
+    {
+        WebApplication app(argc, applicationArguments.data());
+        installCrashHandler();
+        if (!app.isPrimaryInstance())
+            return 0;
 
-    quitOnTerminationSignals(&app);
-    app.initialize();
-    app.newMainWindow();
-    app.loadUrl();
-    return app.exec();
+        startGuard.begin();
+        quitOnTerminationSignals(&app);
+        app.initialize();
+        app.newMainWindow();
+        app.loadUrl();
+        result = app.exec();
+        startGuard.cleanExit();
+        program = app.applicationFilePath();
+    }
+    // Only now is the single-instance socket gone, so the new client does
+    // not hand over to this one.
+    if (SafeMode::isNormalRestartRequested()) {
+        // With the environment this process was given: safe mode's own
+        // changes (the engine off the GPU) must not pass to the new client.
+        QProcess restart;
+        restart.setProgram(program);
+        restart.setArguments(SafeMode::normalStartArguments(arguments.mid(1)));
+        restart.setProcessEnvironment(startEnvironment);
+        restart.startDetached();
+    }
+    return result;
 }

@@ -6,7 +6,10 @@
 #include "app/messagebox.h"
 #include "app/profileidentity.h"
 #include "app/singleinstance.h"
+#include "app/translationfiles.h"
 #include "bridge/fontscript.h"
+#include "diagnostics/safemode.h"
+#include "diagnostics/safemodebar.h"
 #include "bridge/pagescripts.h"
 #include "bridge/userscripts.h"
 #include "downloads/downloaditemstore.h"
@@ -24,6 +27,7 @@
 #include "settings/buildconfig.h"
 #include "settings/endpoints.h"
 #include "settings/settings.h"
+#include "settings/settingsstore.h"
 #include "shell/mainwindow.h"
 #include "shell/popmanager.h"
 #include "shell/spellcheck.h"
@@ -50,11 +54,9 @@
 
 namespace {
 
-constexpr char AppName[] = "Kestrelhub";
+constexpr char AppName[] = KH_APP_NAME;
 constexpr char AppVersion[] = KH_APP_VERSION; // the project version in CMakeLists.txt
 constexpr char DatabaseFileName[] = "kestrelhub";
-constexpr char QtTranslationFile[] = ":/resource/qt_zh_CN.qm";
-constexpr char AppTranslationFile[] = ":/resource/app_zh_CN.qm";
 constexpr char IconFile[] = ":/images/windowstrayicon/windowsWhite.png";
 // The installed desktop entry, so task bars and docks show our icon.
 constexpr char DesktopFileName[] = "kestrelhub";
@@ -192,12 +194,9 @@ void WebApplication::setupSingleInstance()
 
 void WebApplication::installTranslations()
 {
-    const int language = readInt(Keys::CurrentLanguage);
-    const bool chinese = (isChineseSystemLocale() || language == int(UiLanguage::Chinese)) &&
-                         language != int(UiLanguage::English);
-    if (!chinese)
+    if (!showsChineseTexts())
         return;
-    for (const char *file : {QtTranslationFile, AppTranslationFile}) {
+    for (const char *file : {TranslationFiles::Toolkit, TranslationFiles::Application}) {
         auto *translator = new QTranslator(this);
         if (!translator->load(QLatin1String(file)))
             qWarning("Could not load the translation %s", file);
@@ -277,6 +276,15 @@ MainWindow *WebApplication::mainWindow()
 MainWindow *WebApplication::newMainWindow()
 {
     auto *window = new MainWindow;
+    if (SafeMode::isActive()) {
+        auto *bar = new SafeModeBar(SafeMode::isAfterCrashes(), window);
+        window->addToolBarBreak(Qt::TopToolBarArea);
+        window->addToolBar(Qt::TopToolBarArea, bar);
+        connect(bar, &SafeModeBar::restartNormallyRequested, this, [this] {
+            SafeMode::requestNormalRestart();
+            quit();
+        });
+    }
     m_mainWindows.prepend(window);
     window->show();
     return window;
@@ -334,7 +342,8 @@ void WebApplication::delayLoad()
 
 void WebApplication::checkUpdate()
 {
-    if (isPrivateDeployment())
+    // Safe mode leaves the update check out; the user's own check still works.
+    if (isPrivateDeployment() || SafeMode::isActive())
         return;
     AppcastUpdater::Instance()->setFeedURL(QUrl(Endpoints::appcastUrl()));
     switch (UpdatePolicyValue(updatePolicy())) {
@@ -465,7 +474,8 @@ void WebApplication::checkVersion()
 // registration succeeds, so a combination freed later still acts.
 GlobalShortcut *WebApplication::applyHotKey(GlobalShortcut *shortcut, bool enabled, const QKeySequence &sequence)
 {
-    if (!enabled) {
+    // Safe mode grabs no keys; the settings keep what the user chose.
+    if (!enabled || SafeMode::isActive()) {
         if (shortcut)
             shortcut->setEnabled(false);
         return shortcut;

@@ -55,6 +55,11 @@ Choice chooseForProcess(const QStringList &arguments)
     return choose(arguments, readBool(Keys::IsSoftwareRender), qgetenv(EngineFlagsVariable));
 }
 
+Choice safeModeChoice()
+{
+    return choose({QString(), QLatin1String(SoftwareSwitch)}, true, qgetenv(EngineFlagsVariable));
+}
+
 void apply(const Choice &choice)
 {
     if (choice.attribute)

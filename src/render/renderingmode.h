@@ -33,6 +33,10 @@ Choice choose(const QStringList &arguments, bool softwareRenderSetting, const QB
 // The choice for this process: the setting and the environment as they are.
 Choice chooseForProcess(const QStringList &arguments);
 
+// Safe mode's choice: the software rasteriser and the engine off the GPU,
+// whatever the command line and the setting say.
+Choice safeModeChoice();
+
 // Sets the attribute and the environment; must run before the application
 // object is constructed.
 void apply(const Choice &choice);

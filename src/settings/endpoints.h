@@ -20,6 +20,8 @@ inline constexpr char AppcastPath[] = "/windows/570.xml";
 inline constexpr char AppcastFallbackPath[] = "/windows/091.xml";
 inline constexpr char ChangeLogPathZh[] = "/windows/zh/changelog.html";
 inline constexpr char ChangeLogPathEn[] = "/windows/en/changelog.html";
+// Where the service accepts WebSocket connections (live updates).
+inline constexpr char WebSocketPath[] = "/socket";
 
 inline constexpr char SessionCookieName[] = "KESTRELHUB_SESSIONID";
 inline constexpr char SessionSignatureCookieName[] = "KESTRELHUB_SESSIONID.sig";

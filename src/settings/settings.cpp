@@ -1,4 +1,5 @@
 #include "settings/settings.h"
+#include "settings/settingsstore.h"
 
 #include "settings/autostart.h"
 #include "settings/damagedfile.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-constexpr char OrganizationKey[] = "kestrelhub";
-constexpr char ApplicationKey[] = "kestrelhub";
+constexpr const char *OrganizationKey = SettingsOrganization;
+constexpr const char *ApplicationKey = SettingsApplication;
 constexpr char BuiltInSettingsFile[] = ":/resource/setting.ini";
 
 QString qualifiedName(const SettingKey &key)
@@ -181,6 +182,12 @@ bool isChineseSystemLocale()
 {
     const QLocale locale;
     return locale.language() == QLocale::Chinese || locale.country() == QLocale::China;
+}
+
+bool showsChineseTexts()
+{
+    const int language = readInt(Keys::CurrentLanguage);
+    return (isChineseSystemLocale() || language == int(UiLanguage::Chinese)) && language != int(UiLanguage::English);
 }
 
 bool isPrivateDeployment()

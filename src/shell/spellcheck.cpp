@@ -1,5 +1,6 @@
 #include "shell/spellcheck.h"
 
+#include "diagnostics/safemode.h"
 #include "settings/settings.h"
 #include "shell/executablefolder.h"
 #include "shell/userdictionary.h"
@@ -166,7 +167,8 @@ void apply(QWebEngineProfile *profile)
     QStringList languages = languagesFor(QLocale().uiLanguages(), installedLanguages(dictionariesFolder()));
     const bool enabled = readBool(Keys::CheckSpelling) && !languages.isEmpty();
     if (enabled) {
-        const QString ownWords = userDictionary()->readyName();
+        // Safe mode leaves the user's own dictionary out.
+        const QString ownWords = SafeMode::isActive() ? QString() : userDictionary()->readyName();
         if (!ownWords.isEmpty() && profile == QWebEngineProfile::defaultProfile())
             languages << ownWords;
         profile->setSpellCheckLanguages(languages);
@@ -194,9 +196,9 @@ void addSuggestions(QMenu *menu, QWebEnginePage *page, const QWebEngineContextMe
         none->setEnabled(false);
         added << none;
     }
-    UserDictionary *dictionary = userDictionary();
+    UserDictionary *dictionary = SafeMode::isActive() ? nullptr : userDictionary();
     const QString word = data.misspelledWord();
-    if (dictionary->canAdd() && UserDictionary::isAddable(word)) {
+    if (dictionary && dictionary->canAdd() && UserDictionary::isAddable(word)) {
         auto *add = new QAction(QCoreApplication::translate("SpellCheck", "Add to Dictionary"), menu);
         QObject::connect(add, &QAction::triggered, dictionary, [dictionary, word] { dictionary->addWord(word); });
         added << add;

@@ -2,6 +2,8 @@
 
 #include "app/profileidentity.h"
 #include "app/webapplication.h"
+#include "diagnostics/connectioncheckwindow.h"
+#include "diagnostics/diagnosticreportdialog.h"
 #include "notify/donotdisturb.h"
 #include "settings/endpoints.h"
 #include "settings/settings.h"
@@ -175,6 +177,8 @@ void SuperMainMenu::createMenus()
     if (!isPrivateDeployment())
         addEntry(m_helpMenu, QStringLiteral("Help/NetworkTest"), tr("Network Test"), QKeySequence(),
                  &SuperMainMenu::networkTest);
+    addEntry(m_helpMenu, QStringLiteral("Help/DiagnosticReport"), tr("Save Diagnostic Report…"), QKeySequence(),
+             &SuperMainMenu::saveDiagnosticReport);
     addEntry(m_helpMenu, QStringLiteral("Help/CheckVersion"), tr("Check Version"), QKeySequence(),
              &SuperMainMenu::checkVersion);
     m_helpMenu->addSeparator();
@@ -418,6 +422,22 @@ void SuperMainMenu::openChangeLog()
 }
 
 void SuperMainMenu::networkTest()
+{
+    ConnectionCheckWindow *window = ConnectionCheckWindow::showFor(ConnectionCheckWindow::pagesTarget());
+    // The help site stays one click away, in a pop-up window as before.
+    connect(window, &ConnectionCheckWindow::helpSiteRequested, this, &SuperMainMenu::openHelpSite,
+            Qt::UniqueConnection);
+}
+
+void SuperMainMenu::saveDiagnosticReport()
+{
+    WebApplication *app = application();
+    auto *dialog = new DiagnosticReportDialog(app ? app->cookieJar() : nullptr, m_window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+void SuperMainMenu::openHelpSite()
 {
     auto *popup = new PopManager;
     popup->currentWebView()->load(QUrl(Endpoints::helpUrl() + QLatin1Char('/')));

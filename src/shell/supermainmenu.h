@@ -87,6 +87,8 @@ private slots:
     void showSetting();
     void checkVersion();
     void networkTest();
+    void openHelpSite();
+    void saveDiagnosticReport();
     void hideMenubar();
     void inspectElement();
 

@@ -50,28 +50,37 @@ private slots:
         QCOMPARE(QFile::exists(dump), written);
     }
 
+    void restartStartsTheClient_data()
+    {
+        QTest::addColumn<bool>("safeMode");
+        QTest::addColumn<QByteArray>("arguments");
+        QTest::newRow("restart") << false << QByteArray("0:");
+        QTest::newRow("restart in safe mode") << true << QByteArray("1:--safe-mode");
+    }
     void restartStartsTheClient()
     {
+        QFETCH(bool, safeMode);
+        QFETCH(QByteArray, arguments);
         QTemporaryDir folder;
         const QString record = folder.filePath(QStringLiteral("started"));
         const QString client = folder.filePath(QStringLiteral("kestrel hub"));
         QFile script(client);
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nprintf '%s' \"$#\" > '" + QFile::encodeName(record) + "'\n");
+        script.write("#!/bin/sh\nprintf '%s:%s' \"$#\" \"$*\" > '" + QFile::encodeName(record) + "'\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         CrashReporterDialog dialog(QString(), client);
         QSignalSpy restarted(&dialog, &CrashReporterDialog::clientRestarted);
         dialog.show();
-        dialog.restartButton()->click();
+        (safeMode ? dialog.safeModeButton() : dialog.restartButton())->click();
         QCOMPARE(restarted.count(), 1);
         QVERIFY(restarted.first().first().toLongLong() > 0);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
         QFile started(record);
         QVERIFY(started.open(QIODevice::ReadOnly));
-        QTRY_COMPARE_WITH_TIMEOUT((started.seek(0), started.readAll()), QByteArray("0"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT((started.seek(0), started.readAll()), arguments, 10000);
     }
 
     void failedRestartKeepsTheDialogOpen()

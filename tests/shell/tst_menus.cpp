@@ -1,5 +1,6 @@
 #include "app/messagebox.h"
 #include "app/webapplication.h"
+#include "diagnostics/connectioncheckwindow.h"
 #include "settings/endpoints.h"
 #include "shell/mainmenu.h"
 #include "shell/mainwindow.h"
@@ -10,6 +11,7 @@
 
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QToolButton>
@@ -32,6 +34,16 @@ QStringList entries(const QMenu *menu)
             result << QStringLiteral("-");
         else
             result << action->text() + QLatin1Char('\t') + action->shortcut().toString();
+    }
+    return result;
+}
+
+template <typename Window> QList<Window *> topLevels()
+{
+    QList<Window *> result;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<Window *>(widget))
+            result << window;
     }
     return result;
 }
@@ -117,8 +129,8 @@ private slots:
                                  << QStringList{"Download Manager\tCtrl+H", "-", "Enable Save Password\t",
                                                 "Enable Quick Action\t", "Enable Screen Shot\t"};
         QTest::newRow("Help") << 5 << "Help"
-                              << QStringList{"Hide menubar\t", "Network Test\t", "Check Version\t", "-",
-                                             "Change Log\t"};
+                              << QStringList{"Hide menubar\t", "Network Test\t", "Save Diagnostic Report…\t",
+                                             "Check Version\t", "-", "Change Log\t"};
     }
     void menuBarLayout()
     {
@@ -165,6 +177,7 @@ private slots:
             {"Feature/ScreenShot", "Enable Screen Shot", "", true},
             {"Help/HideMenu", "Hide menubar", "", false},
             {"Help/NetworkTest", "Network Test", "", false},
+            {"Help/DiagnosticReport", "Save Diagnostic Report…", "", false},
             {"Help/CheckVersion", "Check Version", "", false},
             {"Help/ChangeLog", "Change Log", "", false},
             {"Help/DownloadManager", "Download Manager", "Ctrl+H", false},
@@ -182,7 +195,7 @@ private slots:
         QFETCH(bool, checkable);
         createWindow();
         m_window->menu->createTrayMenu();
-        QCOMPARE(m_window->menu->actionKeys().size(), 28);
+        QCOMPARE(m_window->menu->actionKeys().size(), 29);
         QAction *action = m_window->menu->action(key);
         QVERIFY(action);
         QCOMPARE(action->text(), text);
@@ -273,12 +286,25 @@ private slots:
         QVERIFY(m_window->menu->action(QStringLiteral("View/Reload"))->isEnabled());
     }
 
-    void networkTestOpensTheHelpSite()
+    void networkTestOpensTheConnectionCheckAndTheHelpSiteFromThere()
     {
         createWindow();
-        m_window->menu->action(QStringLiteral("Help/NetworkTest"))->trigger();
+        QAction *networkTest = m_window->menu->action(QStringLiteral("Help/NetworkTest"));
+        networkTest->trigger();
+        QList<ConnectionCheckWindow *> checks = topLevels<ConnectionCheckWindow>();
+        QCOMPARE(checks.size(), 1);
+        QVERIFY(checks.first()->isVisible());
+        QVERIFY(popups().isEmpty());
+        // A second time brings the same window forward.
+        networkTest->trigger();
+        QCOMPARE(topLevels<ConnectionCheckWindow>(), checks);
+
+        auto *link = checks.first()->findChild<QLabel *>(QStringLiteral("helpLink"));
+        QVERIFY(link);
+        emit link->linkActivated(QStringLiteral("help"));
         QCOMPARE(popups().size(), 1);
         QTRY_COMPARE(popups().first()->currentWebView()->url(), m_pages.url(QStringLiteral("/help/")));
+        checks.first()->close();
     }
 
     void noNetworkTestInAPrivateDeployment()
@@ -342,7 +368,7 @@ private slots:
         QLocale::setDefault(locale);
         createWindow();
         m_window->menu->createTrayMenu()->actions().at(2)->trigger();
-        m_window->menu->menus().at(5)->actions().at(4)->trigger();
+        m_window->menu->menus().at(5)->actions().at(5)->trigger();
         QCOMPARE(m_browser.opened, (QList<QUrl>{QUrl(address), QUrl(address)}));
         QCOMPARE(popups().size(), 0);
     }

@@ -1,3 +1,4 @@
+#include "diagnostics/connectioncheckwindow.h"
 #include "settings/endpoints.h"
 #include "shell/offlinepage.h"
 #include "shell/webpage.h"
@@ -111,6 +112,20 @@ private slots:
         const QStringList buttons = texts<QPushButton>(offline);
         QVERIFY2(buttons.contains(QStringLiteral("Retry")), qPrintable(buttons.join(QLatin1String(" | "))));
         QVERIFY(buttons.contains(QStringLiteral("Network Test")));
+
+        // "Network Test" checks the connection and finds where it breaks.
+        for (QPushButton *button : offline->findChildren<QPushButton *>())
+            if (button->text() == QLatin1String("Network Test"))
+                button->click();
+        ConnectionCheckWindow *check = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<ConnectionCheckWindow *>(widget))
+                check = window;
+        QVERIFY(check && check->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!check->checker()->isRunning(), 30000);
+        QCOMPARE(check->checker()->firstFailure()->step, ConnectionCheck::Step::Connection);
+        QVERIFY(check->summaryText().contains(QLatin1String("refused the connection")));
+        check->close();
 
         // Retrying by hand while the service is still away keeps the page and
         // waits longer next time.

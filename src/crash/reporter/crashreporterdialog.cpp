@@ -1,5 +1,6 @@
 #include "crash/reporter/crashreporterdialog.h"
 
+#include "diagnostics/safemode.h"
 #include "downloads/showinfolder.h"
 
 #include <QDialogButtonBox>
@@ -42,11 +43,14 @@ CrashReporterDialog::CrashReporterDialog(const QString &dumpPath, const QString 
 
     auto *buttons = new QDialogButtonBox(this);
     m_restart = buttons->addButton(tr("&Restart Kestrelhub"), QDialogButtonBox::AcceptRole);
+    // For a client that crashes again at every start.
+    m_safeMode = buttons->addButton(tr("Restart in Safe Mode"), QDialogButtonBox::AcceptRole);
     m_show = buttons->addButton(tr("&Show Report in Folder"), QDialogButtonBox::ActionRole);
     buttons->addButton(QDialogButtonBox::Close);
     m_show->setEnabled(m_hasDump);
     m_restart->setDefault(true);
-    connect(m_restart, &QPushButton::clicked, this, &CrashReporterDialog::restartClient);
+    connect(m_restart, &QPushButton::clicked, this, [this] { restartClient({}); });
+    connect(m_safeMode, &QPushButton::clicked, this, [this] { restartClient({QLatin1String(SafeMode::Option)}); });
     connect(m_show, &QPushButton::clicked, this, &CrashReporterDialog::showDump);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -62,10 +66,10 @@ CrashReporterDialog::CrashReporterDialog(const QString &dumpPath, const QString 
     setMinimumWidth(480);
 }
 
-void CrashReporterDialog::restartClient()
+void CrashReporterDialog::restartClient(const QStringList &arguments)
 {
     qint64 pid = 0;
-    if (!QProcess::startDetached(m_clientProgram, {}, QString(), &pid)) {
+    if (!QProcess::startDetached(m_clientProgram, arguments, QString(), &pid)) {
         m_details->setText(tr("Kestrelhub could not be started again."));
         return;
     }

@@ -21,6 +21,7 @@ public:
 
     bool hasDump() const { return m_hasDump; }
     QPushButton *restartButton() const { return m_restart; }
+    QPushButton *safeModeButton() const { return m_safeMode; }
     QPushButton *showButton() const { return m_show; }
 
 signals:
@@ -28,7 +29,7 @@ signals:
     void clientRestarted(qint64 pid);
 
 private:
-    void restartClient();
+    void restartClient(const QStringList &arguments);
     void showDump();
 
     QString m_dumpPath;
@@ -36,5 +37,6 @@ private:
     bool m_hasDump = false;
     QLabel *m_details = nullptr;
     QPushButton *m_restart = nullptr;
+    QPushButton *m_safeMode = nullptr;
     QPushButton *m_show = nullptr;
 };
