@@ -13,6 +13,7 @@
 #include "downloads/downloadmanager.h"
 #include "hotkeys/globalshortcut.h"
 #include "network/proxysettings.h"
+#include "notify/donotdisturb.h"
 #include "notify/popup.h"
 #include "passwords/autofill.h"
 #include "passwords/autofillscripts.h"
@@ -46,7 +47,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
-namespace {
+namespace
+{
 
 constexpr char AppName[] = "Kestrelhub";
 constexpr char AppVersion[] = KH_APP_VERSION; // the project version in CMakeLists.txt
@@ -136,13 +138,14 @@ QIcon WebApplication::applicationIcon()
 QString WebApplication::databasePath()
 {
     // The local (not roaming) data folder on Windows; the same folder as ever elsewhere.
-    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DataLocation) +
-                                    QDir::separator() + QLatin1String(DatabaseFileName));
+    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DataLocation) + QDir::separator() +
+                                    QLatin1String(DatabaseFileName));
 }
 
 void WebApplication::setupSingleInstance()
 {
     m_startupLink = LaunchLink::linkArgument(arguments());
+    m_startupAction = CommandLineActions::parse(arguments()).action;
     const QString name = singleInstanceSocketPath();
     if (name.isEmpty()) {
         qWarning("No private folder for the single-instance socket; running without the single-instance guard.");
@@ -153,11 +156,12 @@ void WebApplication::setupSingleInstance()
         QLocalSocket socket;
         socket.connectToServer(name, QIODevice::ReadWrite);
         if (socket.waitForConnected(SingleInstanceConnectTimeoutMs)) {
-            // Another instance runs; it brings its window forward and opens
-            // the link this start was given, if any.
-            const QString link = LaunchLink::linkArgument(arguments());
-            if (!link.isEmpty() && link.size() <= LaunchLink::MaxLength)
-                sendInstanceMessage(&socket, link, SingleInstanceConnectTimeoutMs);
+            // Another instance runs; it runs the action or opens the link
+            // this start was given, or else brings its window forward.
+            const QString message =
+                m_startupAction.isNone() ? m_startupLink : CommandLineActions::toArgument(m_startupAction);
+            if (!message.isEmpty() && message.size() <= LaunchLink::MaxLength)
+                sendInstanceMessage(&socket, message, SingleInstanceConnectTimeoutMs);
             return;
         }
     }
@@ -178,8 +182,8 @@ void WebApplication::setupSingleInstance()
 void WebApplication::installTranslations()
 {
     const int language = readInt(Keys::CurrentLanguage);
-    const bool chinese = (isChineseSystemLocale() || language == int(UiLanguage::Chinese)) &&
-                         language != int(UiLanguage::English);
+    const bool chinese =
+        (isChineseSystemLocale() || language == int(UiLanguage::Chinese)) && language != int(UiLanguage::English);
     if (!chinese)
         return;
     for (const char *file : {QtTranslationFile, AppTranslationFile}) {
@@ -307,6 +311,9 @@ void WebApplication::loadUrl()
     }
     QTimer::singleShot(DelayLoadMs, this, &WebApplication::delayLoad);
     QTimer::singleShot(QuickActionLoadMs, this, &WebApplication::loadQuickAction);
+    // The window has just been shown: toggling it now would only hide it.
+    if (!m_startupAction.isNone() && m_startupAction.kind != CommandLineActions::Kind::ToggleWindow)
+        QTimer::singleShot(0, this, [this] { runAction(m_startupAction); });
 }
 
 void WebApplication::delayLoad()
@@ -361,9 +368,8 @@ void WebApplication::applyFontSettings()
         {Keys::SerifFont, QWebEngineSettings::SerifFont},
     };
     for (const auto &[key, family] : families) {
-        const QString value = readSetting(QLatin1String(key.group), QLatin1String(key.key),
-                                          settings->fontFamily(family))
-                                  .toString();
+        const QString value =
+            readSetting(QLatin1String(key.group), QLatin1String(key.key), settings->fontFamily(family)).toString();
         settings->setFontFamily(family, value);
     }
     settings->setFontSize(QWebEngineSettings::DefaultFontSize, readInt(Keys::DefaultFontSize));
@@ -468,20 +474,20 @@ GlobalShortcut *WebApplication::applyHotKey(GlobalShortcut *shortcut, bool enabl
 
 void WebApplication::loadOpenSoftware()
 {
-    m_openSoftwareShortcut = applyHotKey(m_openSoftwareShortcut, readBool(Keys::EnableOpenSoftware),
-                                         openSoftwareKeySequence());
+    m_openSoftwareShortcut =
+        applyHotKey(m_openSoftwareShortcut, readBool(Keys::EnableOpenSoftware), openSoftwareKeySequence());
 }
 
 void WebApplication::loadScreenCutShortcut()
 {
-    m_screenCaptureShortcut = applyHotKey(m_screenCaptureShortcut, readBool(Keys::EnableScreenShortcut),
-                                          screenCaptureKeySequence());
+    m_screenCaptureShortcut =
+        applyHotKey(m_screenCaptureShortcut, readBool(Keys::EnableScreenShortcut), screenCaptureKeySequence());
 }
 
 void WebApplication::loadQuickAction()
 {
-    m_quickActionShortcut = applyHotKey(m_quickActionShortcut, readBool(Keys::EnableQuickAction),
-                                        quickActionKeySequence());
+    m_quickActionShortcut =
+        applyHotKey(m_quickActionShortcut, readBool(Keys::EnableQuickAction), quickActionKeySequence());
 }
 
 void WebApplication::shortcutActivated(GlobalShortcut *shortcut)
@@ -501,10 +507,46 @@ void WebApplication::toggleMainWindow()
         return;
     if (window->isHidden()) {
         window->showMaximized();
-        window->raise();
-        window->activateWindow();
+    } else if (window->isMinimized()) {
+        window->showNormal();
     } else {
-        window->hide();
+        window->putAway();
+        return;
+    }
+    window->raise();
+    window->activateWindow();
+}
+
+void WebApplication::runAction(const CommandLineActions::Action &action)
+{
+    using Kind = CommandLineActions::Kind;
+    using Quiet = CommandLineActions::QuietMode;
+    switch (action.kind) {
+    case Kind::ToggleWindow:
+        toggleMainWindow();
+        break;
+    case Kind::QuickAction:
+        toggleQuickAction();
+        break;
+    case Kind::ScreenCapture:
+        startScreenCapture();
+        break;
+    case Kind::DoNotDisturb:
+        switch (action.quiet) {
+        case Quiet::Off:
+            DoNotDisturb().set(DoNotDisturb::Mode::Off);
+            break;
+        case Quiet::OneHour:
+            DoNotDisturb().set(DoNotDisturb::Mode::ForOneHour);
+            break;
+        case Quiet::On:
+        case Quiet::Tomorrow:
+            DoNotDisturb().set(DoNotDisturb::Mode::UntilTomorrow);
+            break;
+        }
+        break;
+    case Kind::None:
+        break;
     }
 }
 
@@ -586,15 +628,31 @@ void WebApplication::pasteScreenShot(const QPixmap &pixmap)
 
 void WebApplication::newLocalSocketConnection()
 {
-    // A second start knocks, and may send the link it was given.
+    // A second start knocks, and may send the action or the link it was given.
     if (QLocalSocket *socket = m_localServer->nextPendingConnection()) {
         auto *reader = new InstanceMessageReader(socket, LaunchLink::MaxLength, this);
-        connect(reader, &InstanceMessageReader::lineReceived, this, &WebApplication::openLink);
+        connect(reader, &InstanceMessageReader::lineReceived, this, &WebApplication::handleInstanceMessage);
+        connect(reader, &InstanceMessageReader::endedWithoutLine, this, &WebApplication::bringMainWindowForward);
     }
+}
+
+void WebApplication::bringMainWindowForward()
+{
     MainWindow *window = mainWindow();
     window->showMaximized();
     window->activateWindow();
     window->raise();
+}
+
+void WebApplication::handleInstanceMessage(const QString &line)
+{
+    const CommandLineActions::Action action = CommandLineActions::fromArgument(line);
+    if (!action.isNone())
+        runAction(action);
+    else if (LaunchLink::linkArgument({QString(), line}) == line)
+        openLink(line);
+    else
+        bringMainWindowForward();
 }
 
 QUrl WebApplication::linkAddress(const QString &link) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/commandlineactions.h"
+
 #include <QApplication>
 #include <QList>
 #include <QNetworkCookie>
@@ -59,6 +61,8 @@ public:
     ScreenCapture *screenCapture() const { return m_screenCapture; }
     // Brings the main window forward and lets the web app open the message.
     void gotoMessage(const QString &id);
+    // An action given on the command line, here or to a second start.
+    void runAction(const CommandLineActions::Action &action);
 
 public slots:
     MainWindow *newMainWindow();
@@ -100,6 +104,9 @@ private:
     GlobalShortcut *applyHotKey(GlobalShortcut *shortcut, bool enabled, const QKeySequence &sequence);
     void toggleMainWindow();
     void toggleQuickAction();
+    void bringMainWindowForward();
+    // What a second start sends: a command-line action or a link.
+    void handleInstanceMessage(const QString &line);
 
     QNetworkCookieJar *m_cookieJar = nullptr;
     TasklistManager *m_tasklistManager = nullptr;
@@ -115,6 +122,9 @@ private:
     QSqlDatabase m_database;
     // The link this process was started with, loaded instead of the home page.
     QString m_startupLink;
+    // The command-line action this process was started with, run once the
+    // first window is up.
+    CommandLineActions::Action m_startupAction;
     FeedUpdater *m_feedUpdater = nullptr;
     ScreenCapture *m_screenCapture = nullptr;
     QPointer<TasklistSideBar> m_tasklistSideBar;

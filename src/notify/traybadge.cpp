@@ -2,9 +2,11 @@
 
 #include "shell/mainwindow.h"
 
+#include <QApplication>
 #include <QIcon>
 
-namespace {
+namespace
+{
 
 constexpr char UnreadTrayIcon[] = ":/images/windowstrayicon/windowsBlue.png";
 
@@ -16,4 +18,8 @@ void showUnreadOnTray(MainWindow *window)
         return;
     trayShowsUnread = true;
     window->trayIcon()->setIcon(QIcon(QLatin1String(UnreadTrayIcon)));
+    // With no tray to show it, the window's urgency hint tells of unread
+    // messages until the window is activated.
+    if (!MainWindow::trayAvailable())
+        QApplication::alert(window, 0);
 }
