@@ -16,8 +16,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 
 QStringList argumentList(int argc, char **argv)
 {

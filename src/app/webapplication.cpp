@@ -47,8 +47,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
-namespace
-{
+namespace {
 
 constexpr char AppName[] = "Kestrelhub";
 constexpr char AppVersion[] = KH_APP_VERSION; // the project version in CMakeLists.txt
@@ -138,8 +137,8 @@ QIcon WebApplication::applicationIcon()
 QString WebApplication::databasePath()
 {
     // The local (not roaming) data folder on Windows; the same folder as ever elsewhere.
-    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DataLocation) + QDir::separator() +
-                                    QLatin1String(DatabaseFileName));
+    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DataLocation) +
+                                    QDir::separator() + QLatin1String(DatabaseFileName));
 }
 
 void WebApplication::setupSingleInstance()
@@ -182,8 +181,8 @@ void WebApplication::setupSingleInstance()
 void WebApplication::installTranslations()
 {
     const int language = readInt(Keys::CurrentLanguage);
-    const bool chinese =
-        (isChineseSystemLocale() || language == int(UiLanguage::Chinese)) && language != int(UiLanguage::English);
+    const bool chinese = (isChineseSystemLocale() || language == int(UiLanguage::Chinese)) &&
+                         language != int(UiLanguage::English);
     if (!chinese)
         return;
     for (const char *file : {QtTranslationFile, AppTranslationFile}) {
@@ -368,8 +367,9 @@ void WebApplication::applyFontSettings()
         {Keys::SerifFont, QWebEngineSettings::SerifFont},
     };
     for (const auto &[key, family] : families) {
-        const QString value =
-            readSetting(QLatin1String(key.group), QLatin1String(key.key), settings->fontFamily(family)).toString();
+        const QString value = readSetting(QLatin1String(key.group), QLatin1String(key.key),
+                                          settings->fontFamily(family))
+                                  .toString();
         settings->setFontFamily(family, value);
     }
     settings->setFontSize(QWebEngineSettings::DefaultFontSize, readInt(Keys::DefaultFontSize));
@@ -474,20 +474,20 @@ GlobalShortcut *WebApplication::applyHotKey(GlobalShortcut *shortcut, bool enabl
 
 void WebApplication::loadOpenSoftware()
 {
-    m_openSoftwareShortcut =
-        applyHotKey(m_openSoftwareShortcut, readBool(Keys::EnableOpenSoftware), openSoftwareKeySequence());
+    m_openSoftwareShortcut = applyHotKey(m_openSoftwareShortcut, readBool(Keys::EnableOpenSoftware),
+                                         openSoftwareKeySequence());
 }
 
 void WebApplication::loadScreenCutShortcut()
 {
-    m_screenCaptureShortcut =
-        applyHotKey(m_screenCaptureShortcut, readBool(Keys::EnableScreenShortcut), screenCaptureKeySequence());
+    m_screenCaptureShortcut = applyHotKey(m_screenCaptureShortcut, readBool(Keys::EnableScreenShortcut),
+                                          screenCaptureKeySequence());
 }
 
 void WebApplication::loadQuickAction()
 {
-    m_quickActionShortcut =
-        applyHotKey(m_quickActionShortcut, readBool(Keys::EnableQuickAction), quickActionKeySequence());
+    m_quickActionShortcut = applyHotKey(m_quickActionShortcut, readBool(Keys::EnableQuickAction),
+                                        quickActionKeySequence());
 }
 
 void WebApplication::shortcutActivated(GlobalShortcut *shortcut)

@@ -5,8 +5,7 @@
 #include <QApplication>
 #include <QIcon>
 
-namespace
-{
+namespace {
 
 constexpr char UnreadTrayIcon[] = ":/images/windowstrayicon/windowsBlue.png";
 

@@ -29,8 +29,7 @@
 
 bool trayShowsUnread = false;
 
-namespace
-{
+namespace {
 
 constexpr char WindowTitle[] = "Kestrelhub";
 constexpr char NormalTrayIcon[] = ":/images/windowstrayicon/windowsWhite.png";
@@ -353,21 +352,11 @@ void MainWindow::handleWebViewIconChanged(const QIcon &icon)
 void MainWindow::handleWebActionEnabledChanged(QWebEnginePage::WebAction action, bool enabled)
 {
     switch (action) {
-    case QWebEnginePage::Back:
-        m_backAction->setEnabled(enabled);
-        break;
-    case QWebEnginePage::Forward:
-        m_forwardAction->setEnabled(enabled);
-        break;
-    case QWebEnginePage::Stop:
-        m_stopAction->setEnabled(enabled);
-        break;
-    case QWebEnginePage::Reload:
-        m_reloadAction->setEnabled(enabled);
-        break;
-    default:
-        qWarning("Unhandled webActionChanged singal");
-        break;
+    case QWebEnginePage::Back: m_backAction->setEnabled(enabled); break;
+    case QWebEnginePage::Forward: m_forwardAction->setEnabled(enabled); break;
+    case QWebEnginePage::Stop: m_stopAction->setEnabled(enabled); break;
+    case QWebEnginePage::Reload: m_reloadAction->setEnabled(enabled); break;
+    default: qWarning("Unhandled webActionChanged singal"); break;
     }
 }
 
