@@ -14,6 +14,7 @@
 #include "hotkeys/globalshortcut.h"
 #include "network/proxysettings.h"
 #include "notify/donotdisturb.h"
+#include "notify/messagesound.h"
 #include "notify/popup.h"
 #include "passwords/autofill.h"
 #include "passwords/autofillscripts.h"
@@ -291,6 +292,28 @@ void WebApplication::gotoMessage(const QString &id)
     window->raise();
     window->runScriptOnPage(PageScripts::gotoMessage(id));
     window->resetTrayIcon();
+}
+
+DesktopNotifications *WebApplication::desktopNotifications()
+{
+    if (!m_desktopNotifications) {
+        m_desktopNotifications = new DesktopNotifications(QDBusConnection::sessionBus(), this);
+        connect(m_desktopNotifications, &DesktopNotifications::activated, this, &WebApplication::gotoMessage);
+        connect(m_desktopNotifications, &DesktopNotifications::soundWanted, this, &playMessageSound);
+        // The message is not lost: a pop-up shows it after all.
+        connect(m_desktopNotifications, &DesktopNotifications::failed, this,
+                [](const DesktopNotifications::Message &message) {
+                    Popup::create()->showMessage(message.icon, message.title, message.content, message.id);
+                });
+    }
+    return m_desktopNotifications;
+}
+
+bool WebApplication::showDesktopNotification(const DesktopNotifications::Message &message)
+{
+    if (DesktopNotifications::chosenStyle() != DesktopNotifications::Style::Desktop)
+        return false;
+    return desktopNotifications()->show(message);
 }
 
 void WebApplication::clickMessageByMac(const QString &data)

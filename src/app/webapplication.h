@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/commandlineactions.h"
+#include "notify/desktopnotifications.h"
 
 #include <QApplication>
 #include <QList>
@@ -63,6 +64,10 @@ public:
     void gotoMessage(const QString &id);
     // An action given on the command line, here or to a second start.
     void runAction(const CommandLineActions::Action &action);
+    // Shows the message through the desktop's notification service when
+    // the user chose it and one runs; false when a pop-up must show it.
+    bool showDesktopNotification(const DesktopNotifications::Message &message);
+    DesktopNotifications *desktopNotifications();
 
 public slots:
     MainWindow *newMainWindow();
@@ -128,6 +133,7 @@ private:
     FeedUpdater *m_feedUpdater = nullptr;
     ScreenCapture *m_screenCapture = nullptr;
     QPointer<TasklistSideBar> m_tasklistSideBar;
+    DesktopNotifications *m_desktopNotifications = nullptr;
 };
 
 #define khApp (WebApplication::instance())

@@ -4,6 +4,7 @@
 #include "network/networkerrors.h"
 #include "network/proxypasswordstore.h"
 #include "network/replytimeout.h"
+#include "notify/desktopnotifications.h"
 #include "notify/donotdisturb.h"
 #include "preferences/buildinfo.h"
 #include "preferences/passwordspage.h"
@@ -112,6 +113,8 @@ void Preferences::loadSettings()
     ui->quitCheckBox->setChecked(readBool(Keys::IsQuitWhenClose));
     ui->checkSpelling->setChecked(readBool(Keys::CheckSpelling));
     loadDoNotDisturb();
+    // The rows follow DesktopNotifications::Style.
+    ui->messagesAs->setCurrentIndex(int(DesktopNotifications::chosenStyle()));
 
     // A value outside the three checks none of them.
     switch (readInt(Keys::UseProxyType)) {
@@ -253,6 +256,11 @@ void Preferences::saveSettings()
         writeSetting(Keys::CheckSpelling, ui->checkSpelling->isChecked());
         SpellCheck::apply(QWebEngineProfile::defaultProfile());
     }
+    // Left unwritten while unchanged, so the platform's default still
+    // follows the session the client runs in next time.
+    const auto style = DesktopNotifications::Style(ui->messagesAs->currentIndex());
+    if (style != DesktopNotifications::chosenStyle())
+        DesktopNotifications::setChosenStyle(style);
     // The first entry is the state as loaded; only another one is a choice.
     if (ui->doNotDisturb->currentIndex() > 0) {
         DoNotDisturb().set(DoNotDisturb::Mode(ui->doNotDisturb->currentData().toInt()));
