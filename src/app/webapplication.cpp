@@ -12,6 +12,7 @@
 #include "downloads/downloaditemstore.h"
 #include "downloads/downloadmanager.h"
 #include "hotkeys/globalshortcut.h"
+#include "hotkeys/portalshortcuts.h"
 #include "network/proxysettings.h"
 #include "notify/donotdisturb.h"
 #include "notify/messagesound.h"
@@ -38,6 +39,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcessEnvironment>
 #include <QNetworkCookieJar>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -495,20 +497,62 @@ GlobalShortcut *WebApplication::applyHotKey(GlobalShortcut *shortcut, bool enabl
     return shortcut;
 }
 
+namespace
+{
+// The portal's ids of the three hot keys, named as the command-line actions.
+constexpr char ToggleWindowShortcutId[] = "toggle-window";
+constexpr char ScreenCaptureShortcutId[] = "screen-capture";
+constexpr char QuickActionShortcutId[] = "quick-action";
+} // namespace
+
+bool WebApplication::bindPortalShortcuts()
+{
+    if (!PortalShortcuts::isWaylandSession(QProcessEnvironment::systemEnvironment()))
+        return false;
+    if (!m_portalShortcuts) {
+        m_portalShortcuts = new PortalShortcuts(QDBusConnection::sessionBus(), this);
+        connect(m_portalShortcuts, &PortalShortcuts::activated, this, &WebApplication::portalShortcutActivated);
+    }
+    // All three are bound, so the desktop lists them; those switched off
+    // do nothing when pressed.
+    m_portalShortcuts->bind({
+        {QLatin1String(ToggleWindowShortcutId), tr("Show or hide the Kestrelhub window"), openSoftwareKeySequence()},
+        {QLatin1String(QuickActionShortcutId), tr("Open the quick-action window"), quickActionKeySequence()},
+        {QLatin1String(ScreenCaptureShortcutId), tr("Start a screen capture"), screenCaptureKeySequence()},
+    });
+    return true;
+}
+
+void WebApplication::portalShortcutActivated(const QString &id)
+{
+    if (id == QLatin1String(ToggleWindowShortcutId) && readBool(Keys::EnableOpenSoftware))
+        toggleMainWindow();
+    else if (id == QLatin1String(ScreenCaptureShortcutId) && readBool(Keys::EnableScreenShortcut))
+        startScreenCapture();
+    else if (id == QLatin1String(QuickActionShortcutId) && readBool(Keys::EnableQuickAction))
+        toggleQuickAction();
+}
+
 void WebApplication::loadOpenSoftware()
 {
+    if (bindPortalShortcuts())
+        return;
     m_openSoftwareShortcut = applyHotKey(m_openSoftwareShortcut, readBool(Keys::EnableOpenSoftware),
                                          openSoftwareKeySequence());
 }
 
 void WebApplication::loadScreenCutShortcut()
 {
+    if (bindPortalShortcuts())
+        return;
     m_screenCaptureShortcut = applyHotKey(m_screenCaptureShortcut, readBool(Keys::EnableScreenShortcut),
                                           screenCaptureKeySequence());
 }
 
 void WebApplication::loadQuickAction()
 {
+    if (bindPortalShortcuts())
+        return;
     m_quickActionShortcut = applyHotKey(m_quickActionShortcut, readBool(Keys::EnableQuickAction),
                                         quickActionKeySequence());
 }

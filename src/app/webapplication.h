@@ -15,6 +15,7 @@ class DownloadManager;
 class FeedUpdater;
 class GlobalShortcut;
 class MainWindow;
+class PortalShortcuts;
 class Preferences;
 class QLocalServer;
 class QNetworkCookieJar;
@@ -110,6 +111,10 @@ private:
     void toggleMainWindow();
     void toggleQuickAction();
     void bringMainWindowForward();
+    // In Wayland sessions: binds the three hot keys through the portal;
+    // false elsewhere, where X grabs serve.
+    bool bindPortalShortcuts();
+    void portalShortcutActivated(const QString &id);
     // What a second start sends: a command-line action or a link.
     void handleInstanceMessage(const QString &line);
 
@@ -134,6 +139,8 @@ private:
     ScreenCapture *m_screenCapture = nullptr;
     QPointer<TasklistSideBar> m_tasklistSideBar;
     DesktopNotifications *m_desktopNotifications = nullptr;
+    // Hot keys through the desktop portal, in Wayland sessions.
+    PortalShortcuts *m_portalShortcuts = nullptr;
 };
 
 #define khApp (WebApplication::instance())

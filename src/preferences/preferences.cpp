@@ -1,6 +1,7 @@
 #include "preferences/preferences.h"
 
 #include "app/messagebox.h"
+#include "hotkeys/portalshortcuts.h"
 #include "network/networkerrors.h"
 #include "network/proxypasswordstore.h"
 #include "network/replytimeout.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -91,6 +93,18 @@ Preferences::Preferences(QWidget *parent) : QDialog(parent), ui(new Ui::Preferen
     setManualProxyConfigurationEnabled(ui->manualProxy->isChecked());
     connect(ui->manualProxy, &QRadioButton::toggled, this, &Preferences::setManualProxyConfigurationEnabled);
     connect(ui->downButt, &QPushButton::clicked, this, &Preferences::chooseDownPath);
+
+    // Where the desktop gives programs no global hot keys: the way out.
+    if (PortalShortcuts::unavailableInThisProcess()) {
+        auto *note = new QLabel(tr("This desktop offers programs no global hot keys: bind the command-line actions "
+                                   "(kestrelhub --toggle-window, --quick-action, --screen-capture) in its keyboard "
+                                   "settings instead."),
+                                this);
+        note->setObjectName(QStringLiteral("hotKeysUnavailable"));
+        note->setWordWrap(true);
+        note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        ui->shortcutsLayout->insertWidget(1, note);
+    }
 
     ui->version->setText(versionLine(QCoreApplication::applicationVersion(), buildDate()));
     connect(ui->BtnTest, &QPushButton::clicked, this, &Preferences::testProxy);
