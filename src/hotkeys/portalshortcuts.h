@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusObjectPath>
 #include <QKeySequence>
 #include <QObject>
 #include <QProcessEnvironment>

@@ -5,9 +5,12 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+
+#include <utility>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusReply>
@@ -129,22 +132,35 @@ void DesktopNotifications::ownerChanged(const QString &newOwner)
     // A new service (or the old one back) starts with a clean slate.
     m_owner = newOwner;
     m_stalled = false;
-    m_capabilitiesRead = false;
+    m_capabilitiesState = Capabilities::Unknown;
     m_capabilities.clear();
+    // Sent to the service that went away, or to none: pop-ups take them.
+    const QList<Message> waiting = std::exchange(m_waiting, {});
+    for (const Message &message : waiting)
+        emit failed(message);
     m_lastId = 0;
     m_messageIds.clear();
 }
 
 void DesktopNotifications::readCapabilities()
 {
-    if (m_capabilitiesRead)
-        return;
-    m_capabilitiesRead = true;
-    QDBusMessage call = QDBusMessage::createMethodCall(m_owner, QLatin1String(ObjectPath), QLatin1String(Interface),
-                                                       QLatin1String(CapabilitiesMethod));
-    const QDBusReply<QStringList> reply = m_bus.call(call, QDBus::Block, CallTimeoutMs);
-    if (reply.isValid())
-        m_capabilities = reply.value();
+    m_capabilitiesState = Capabilities::Asked;
+    const QDBusMessage call = QDBusMessage::createMethodCall(m_owner, QLatin1String(ObjectPath),
+                                                             QLatin1String(Interface), QLatin1String(CapabilitiesMethod));
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, CallTimeoutMs), this);
+    const QString owner = m_owner;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, owner](QDBusPendingCallWatcher *finished) {
+        finished->deleteLater();
+        if (owner != m_owner || m_capabilitiesState != Capabilities::Asked)
+            return; // asked of a service that has gone since
+        const QDBusPendingReply<QStringList> reply = *finished;
+        // A service that cannot say is taken to read no markup and play no sound.
+        m_capabilities = reply.isError() ? QStringList() : reply.value();
+        m_capabilitiesState = Capabilities::Known;
+        const QList<Message> waiting = std::exchange(m_waiting, {});
+        for (const Message &message : waiting)
+            send(message);
+    });
 }
 
 QString DesktopNotifications::plainText(const QString &text, int maxLength, bool markup, bool keepLineBreaks)
@@ -163,7 +179,7 @@ QString DesktopNotifications::plainText(const QString &text, int maxLength, bool
     if (plain.size() > maxLength) {
         plain.truncate(maxLength - 1);
         // Never leave half of a surrogate pair.
-        if (!plain.isEmpty() && plain.back().isHighSurrogate())
+        if (!plain.isEmpty() && plain.at(plain.size() - 1).isHighSurrogate())
             plain.chop(1);
         plain += Ellipsis;
     }
@@ -174,7 +190,18 @@ bool DesktopNotifications::show(const Message &message)
 {
     if (!isAvailable())
         return false;
-    readCapabilities();
+    if (m_capabilitiesState != Capabilities::Known) {
+        m_waiting << message;
+        if (m_capabilitiesState == Capabilities::Unknown)
+            readCapabilities();
+        return true;
+    }
+    send(message);
+    return true;
+}
+
+void DesktopNotifications::send(const Message &message)
+{
     const bool markup = m_capabilities.contains(QLatin1String(BodyMarkupCapability));
 
     QVariantMap hints{
@@ -201,15 +228,13 @@ bool DesktopNotifications::show(const Message &message)
     QDBusMessage call = QDBusMessage::createMethodCall(m_owner, QLatin1String(ObjectPath), QLatin1String(Interface),
                                                        QLatin1String(NotifyMethod));
     const PopupContent::Texts texts = PopupContent::splitTitle(message.title, message.content);
-    const QString appName = QCoreApplication::applicationName();
-    call << appName << m_lastId << QString::fromLatin1(DesktopEntry)
+    call << QString::fromLatin1(AppName) << m_lastId << QString::fromLatin1(DesktopEntry)
          << plainText(texts.title, MaxTitleLength, false, false)
          << plainText(texts.content, MaxBodyLength, markup, true)
          << QStringList{QLatin1String(DefaultAction), tr("Open")} << hints << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, CallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, message](QDBusPendingCallWatcher *finished) { notifyFinished(finished, message); });
-    return true;
 }
 
 void DesktopNotifications::notifyFinished(QDBusPendingCallWatcher *watcher, const Message &message)

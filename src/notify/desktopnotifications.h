@@ -58,6 +58,7 @@ public:
     static constexpr char ServiceName[] = "org.freedesktop.Notifications";
     static constexpr char ObjectPath[] = "/org/freedesktop/Notifications";
     static constexpr char Interface[] = "org.freedesktop.Notifications";
+    static constexpr char AppName[] = "Kestrelhub";
     static constexpr char DesktopEntry[] = "kestrelhub";
     static constexpr char Category[] = "im.received";
     static constexpr char SoundName[] = "message-new-instant";
@@ -82,6 +83,7 @@ private slots:
 private:
     void ownerChanged(const QString &newOwner);
     void readCapabilities();
+    void send(const Message &message);
     void notifyFinished(QDBusPendingCallWatcher *watcher, const Message &message);
     bool fromService() const;
 
@@ -89,8 +91,11 @@ private:
     QDBusServiceWatcher *m_watcher = nullptr;
     QString m_owner;
     bool m_stalled = false;
-    bool m_capabilitiesRead = false;
+    enum class Capabilities { Unknown, Asked, Known };
+    Capabilities m_capabilitiesState = Capabilities::Unknown;
     QStringList m_capabilities;
+    // Messages waiting for the service's capabilities, asked once per owner.
+    QList<Message> m_waiting;
     // The notification shown last, replaced by the next one; and which
     // message each live notification of ours stands for.
     uint m_lastId = 0;

@@ -103,7 +103,7 @@ private slots:
         const QString session = portal.sessions().first();
         QVERIFY(forger.send(portalActivatedSignal(session, QStringLiteral("toggle-window"))));
         QVERIFY(forger.send(portalActivatedSignal(session, QStringLiteral("toggle-window"), client.baseService())));
-        StandInPortal(connection()).activate(QStringLiteral("toggle-window"));
+        portal.activate(QStringLiteral("toggle-window"), session + QStringLiteral("_other"));
         portal.activate(QStringLiteral("no-such-shortcut"));
         QVERIFY(forger.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.portal.Desktop")));
         portal.activate(QStringLiteral("quick-action"));
@@ -123,19 +123,19 @@ private slots:
         PortalShortcuts shortcuts(connection());
         QSignalSpy bound(&shortcuts, &PortalShortcuts::bound);
         shortcuts.bind(ThreeShortcuts);
-        // A change while the first bind is under way waits for it.
+        // A change while the session is being made: the newest list is bound.
         QList<Shortcut> changed = ThreeShortcuts;
         changed[1].preferred = QKeySequence(QStringLiteral("Ctrl+Alt+K"));
         shortcuts.bind(changed);
-        QTRY_COMPARE(bound.size(), 2);
+        QTRY_COMPARE(bound.size(), 1);
         shortcuts.bind(changed);
         changed[2].preferred = QKeySequence(QStringLiteral("Ctrl+Alt+P"));
         shortcuts.bind(changed);
-        QTRY_COMPARE(bound.size(), 3);
+        QTRY_COMPARE(bound.size(), 2);
         QCOMPARE(portal.sessions().size(), 1);
-        QCOMPARE(portal.binds().size(), 3);
-        QCOMPARE(portal.binds().at(1).at(1).preferredTrigger, QStringLiteral("CTRL+ALT+k"));
-        QCOMPARE(portal.binds().at(2).at(2).preferredTrigger, QStringLiteral("CTRL+ALT+p"));
+        QCOMPARE(portal.binds().size(), 2);
+        QCOMPARE(portal.binds().at(0).at(1).preferredTrigger, QStringLiteral("CTRL+ALT+k"));
+        QCOMPARE(portal.binds().at(1).at(2).preferredTrigger, QStringLiteral("CTRL+ALT+p"));
     }
 
     // No portal, or one without this interface: unavailable (never bound),

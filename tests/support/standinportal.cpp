@@ -51,9 +51,9 @@ bool StandInPortal::start()
     return m_bus.registerService(QLatin1String(Service));
 }
 
-void StandInPortal::activate(const QString &id)
+void StandInPortal::activate(const QString &id, const QString &session)
 {
-    m_bus.send(portalActivatedSignal(m_sessions.value(m_sessions.size() - 1), id));
+    m_bus.send(portalActivatedSignal(session.isEmpty() ? m_sessions.value(m_sessions.size() - 1) : session, id));
 }
 
 QString StandInPortal::introspect(const QString &) const

@@ -30,8 +30,8 @@ public:
     QStringList sessions() const { return m_sessions; }
     // Every BindShortcuts call, in order.
     QList<QList<Shortcut>> binds() const { return m_binds; }
-    // Sends Activated for the shortcut in the newest session.
-    void activate(const QString &id);
+    // Sends Activated for the shortcut, in the newest session or the one given.
+    void activate(const QString &id, const QString &session = QString());
 
     QString introspect(const QString &path) const override;
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
