@@ -84,7 +84,8 @@ private slots:
     // icon and takes the window again; when it goes away, closing minimises.
     void windowIsNeverLost()
     {
-        QVERIFY2(!MainWindow::trayAvailable(), "the virtual display has no tray of its own");
+        // The virtual display has no tray of its own (an earlier test's may still be going).
+        QTRY_VERIFY(!MainWindow::trayAvailable());
         writeSetting(Keys::MenuBarIsShown, false);
         MainWindow window;
         window.show();
@@ -184,7 +185,7 @@ private slots:
                 return -1;
             return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
         };
-        QVERIFY(!MainWindow::trayAvailable());
+        QTRY_VERIFY(!MainWindow::trayAvailable());
         MainWindow *window = khApp->mainWindow();
         window->showNormal();
         QVERIFY(QTest::qWaitForWindowExposed(window));
