@@ -23,8 +23,7 @@ constexpr char ActivatedSignal[] = "Activated";
 constexpr char SessionHandleResult[] = "session_handle";
 
 // One entry of BindShortcuts' a(sa{sv}).
-struct BoundShortcut
-{
+struct BoundShortcut {
     QString id;
     QVariantMap options;
 };
@@ -54,22 +53,21 @@ QString requestPath(const QDBusConnection &bus, const QString &token)
     return QLatin1String(RequestPathPrefix) + sender + QLatin1Char('/') + token;
 }
 
-struct KeyName
-{
+struct KeyName {
     int key;
     const char *name;
 };
 
 // Keys whose names differ from Qt's; letters and digits are themselves.
 constexpr KeyName KeyNames[] = {
-    {Qt::Key_Space, "space"},         {Qt::Key_Return, "Return"},     {Qt::Key_Enter, "KP_Enter"},
-    {Qt::Key_Escape, "Escape"},       {Qt::Key_Tab, "Tab"},           {Qt::Key_Backspace, "BackSpace"},
-    {Qt::Key_Insert, "Insert"},       {Qt::Key_Delete, "Delete"},     {Qt::Key_Home, "Home"},
-    {Qt::Key_End, "End"},             {Qt::Key_PageUp, "Prior"},      {Qt::Key_PageDown, "Next"},
-    {Qt::Key_Left, "Left"},           {Qt::Key_Right, "Right"},       {Qt::Key_Up, "Up"},
-    {Qt::Key_Down, "Down"},           {Qt::Key_Print, "Print"},       {Qt::Key_Pause, "Pause"},
-    {Qt::Key_Minus, "minus"},         {Qt::Key_Plus, "plus"},         {Qt::Key_Comma, "comma"},
-    {Qt::Key_Period, "period"},       {Qt::Key_Slash, "slash"},       {Qt::Key_Semicolon, "semicolon"},
+    {Qt::Key_Space, "space"},   {Qt::Key_Return, "Return"}, {Qt::Key_Enter, "KP_Enter"},
+    {Qt::Key_Escape, "Escape"}, {Qt::Key_Tab, "Tab"},       {Qt::Key_Backspace, "BackSpace"},
+    {Qt::Key_Insert, "Insert"}, {Qt::Key_Delete, "Delete"}, {Qt::Key_Home, "Home"},
+    {Qt::Key_End, "End"},       {Qt::Key_PageUp, "Prior"},  {Qt::Key_PageDown, "Next"},
+    {Qt::Key_Left, "Left"},     {Qt::Key_Right, "Right"},   {Qt::Key_Up, "Up"},
+    {Qt::Key_Down, "Down"},     {Qt::Key_Print, "Print"},   {Qt::Key_Pause, "Pause"},
+    {Qt::Key_Minus, "minus"},   {Qt::Key_Plus, "plus"},     {Qt::Key_Comma, "comma"},
+    {Qt::Key_Period, "period"}, {Qt::Key_Slash, "slash"},   {Qt::Key_Semicolon, "semicolon"},
 };
 
 bool portalFailed = false;
@@ -85,8 +83,8 @@ bool PortalShortcuts::unavailableInThisProcess()
 
 bool PortalShortcuts::isWaylandSession(const QProcessEnvironment &environment)
 {
-    return environment.value(QStringLiteral("XDG_SESSION_TYPE")).compare(QLatin1String("wayland"),
-                                                                         Qt::CaseInsensitive) == 0 ||
+    return environment.value(QStringLiteral("XDG_SESSION_TYPE"))
+                   .compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0 ||
            !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
 }
 
@@ -145,16 +143,14 @@ void PortalShortcuts::bind(const QList<Shortcut> &shortcuts)
 void PortalShortcuts::createSession()
 {
     QDBusConnectionInterface *bus = m_bus.interface();
-    const QDBusReply<QString> owner =
-        bus ? bus->serviceOwner(QLatin1String(PortalService)) : QDBusReply<QString>();
+    const QDBusReply<QString> owner = bus ? bus->serviceOwner(QLatin1String(PortalService)) : QDBusReply<QString>();
     if (!owner.isValid() || owner.value().isEmpty()) {
         fail(QStringLiteral("no desktop portal runs"));
         return;
     }
     m_portalOwner = owner.value();
     const QString token = QStringLiteral("kestrelhub%1_%2").arg(QCoreApplication::applicationPid()).arg(++m_serial);
-    const QVariantMap options{{QStringLiteral("handle_token"), token},
-                              {QStringLiteral("session_handle_token"), token}};
+    const QVariantMap options{{QStringLiteral("handle_token"), token}, {QStringLiteral("session_handle_token"), token}};
     listenForResponse(requestPath(m_bus, token));
     call(QStringLiteral("CreateSession"), {options}, Step::CreatingSession);
 }
@@ -238,8 +234,8 @@ void PortalShortcuts::handleResponse(uint response, const QVariantMap &results)
     if (step == Step::CreatingSession) {
         // The handle comes as a string or an object path, by portal version.
         const QVariant handle = results.value(QLatin1String(SessionHandleResult));
-        m_sessionPath = handle.canConvert<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path()
-                                                              : handle.toString();
+        m_sessionPath =
+            handle.canConvert<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path() : handle.toString();
         if (m_sessionPath.isEmpty()) {
             fail(QStringLiteral("the portal gave no session"));
             return;

@@ -21,8 +21,7 @@ class PortalShortcuts : public QObject, protected QDBusContext
     Q_OBJECT
 
 public:
-    struct Shortcut
-    {
+    struct Shortcut {
         QString id;
         QString description;
         QKeySequence preferred;

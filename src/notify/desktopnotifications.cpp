@@ -34,8 +34,7 @@ constexpr char Base64Marker[] = ";base64,";
 
 // The image-data hint: width, height, row stride, alpha, bits per sample,
 // channels, the bytes.
-struct ImageData
-{
+struct ImageData {
     QImage image;
 };
 
@@ -99,20 +98,19 @@ QImage DesktopNotifications::avatarOf(const QString &icon)
     return QImage::fromData(QByteArray::fromBase64(safe.mid(marker + int(qstrlen(Base64Marker))).toLatin1()));
 }
 
-DesktopNotifications::DesktopNotifications(const QDBusConnection &bus, QObject *parent)
-    : QObject(parent), m_bus(bus)
+DesktopNotifications::DesktopNotifications(const QDBusConnection &bus, QObject *parent) : QObject(parent), m_bus(bus)
 {
     qDBusRegisterMetaType<ImageData>();
     qRegisterMetaType<DesktopNotifications::Message>();
-    m_watcher = new QDBusServiceWatcher(QLatin1String(ServiceName), m_bus,
-                                        QDBusServiceWatcher::WatchForOwnerChange, this);
+    m_watcher =
+        new QDBusServiceWatcher(QLatin1String(ServiceName), m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString &, const QString &, const QString &newOwner) { ownerChanged(newOwner); });
     // The match names the service, so the bus passes on only its owner's
     // signals; messages sent straight to us are checked by sender below.
-    for (const auto &[name, slot] : {std::pair<const char *, const char *>{ActionInvokedSignal,
-                                                                           SLOT(actionInvoked(uint, QString))},
-                                     {ClosedSignal, SLOT(notificationClosed(uint, uint))}})
+    for (const auto &[name, slot] :
+         {std::pair<const char *, const char *>{ActionInvokedSignal, SLOT(actionInvoked(uint, QString))},
+          {ClosedSignal, SLOT(notificationClosed(uint, uint))}})
         m_bus.connect(QLatin1String(ServiceName), QLatin1String(ObjectPath), QLatin1String(Interface),
                       QLatin1String(name), this, slot);
     if (QDBusConnectionInterface *bus = m_bus.interface()) {
@@ -145,8 +143,8 @@ void DesktopNotifications::ownerChanged(const QString &newOwner)
 void DesktopNotifications::readCapabilities()
 {
     m_capabilitiesState = Capabilities::Asked;
-    const QDBusMessage call = QDBusMessage::createMethodCall(m_owner, QLatin1String(ObjectPath),
-                                                             QLatin1String(Interface), QLatin1String(CapabilitiesMethod));
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        m_owner, QLatin1String(ObjectPath), QLatin1String(Interface), QLatin1String(CapabilitiesMethod));
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, CallTimeoutMs), this);
     const QString owner = m_owner;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, owner](QDBusPendingCallWatcher *finished) {
@@ -218,10 +216,10 @@ void DesktopNotifications::send(const Message &message)
             emit soundWanted();
     }
     if (!message.avatar.isNull()) {
-        const QImage avatar = message.avatar.width() > MaxAvatarSide || message.avatar.height() > MaxAvatarSide
-                                  ? message.avatar.scaled(MaxAvatarSide, MaxAvatarSide, Qt::KeepAspectRatio,
-                                                          Qt::SmoothTransformation)
-                                  : message.avatar;
+        const QImage avatar =
+            message.avatar.width() > MaxAvatarSide || message.avatar.height() > MaxAvatarSide
+                ? message.avatar.scaled(MaxAvatarSide, MaxAvatarSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                : message.avatar;
         hints.insert(QStringLiteral("image-data"), QVariant::fromValue(ImageData{avatar}));
     }
 

@@ -21,8 +21,7 @@ class DesktopNotifications : public QObject, protected QDBusContext
     Q_OBJECT
 
 public:
-    struct Message
-    {
+    struct Message {
         QString id; // handed back when the notification is clicked
         // As the page gave them (what a pop-up shows, should it take over).
         QString icon;

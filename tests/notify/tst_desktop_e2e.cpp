@@ -59,10 +59,10 @@ public:
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
         m_weston.setProcessEnvironment(environment);
         m_weston.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_weston.start(QStringLiteral("weston"), {QStringLiteral("--backend=headless-backend.so"),
-                                                  QStringLiteral("--socket=") + SocketName,
-                                                  QStringLiteral("--idle-time=0"), QStringLiteral("--width=1280"),
-                                                  QStringLiteral("--height=800")});
+        m_weston.start(QStringLiteral("weston"),
+                       {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=") + SocketName,
+                        QStringLiteral("--idle-time=0"), QStringLiteral("--width=1280"),
+                        QStringLiteral("--height=800")});
     }
     ~HeadlessWeston()
     {
@@ -73,8 +73,7 @@ public:
     bool waitUntilListening()
     {
         return m_weston.waitForStarted(5000) &&
-               QTest::qWaitFor([this] { return QFileInfo::exists(m_runtime + QLatin1Char('/') + SocketName); },
-                               20000);
+               QTest::qWaitFor([this] { return QFileInfo::exists(m_runtime + QLatin1Char('/') + SocketName); }, 20000);
     }
 
     static constexpr char SocketName[] = "kh-test-wayland";
@@ -189,13 +188,13 @@ private slots:
                 return dataOf(event).value(QLatin1String("state")).toString() == state;
             };
         };
-        QVERIFY2(!session.waitForEvent(QStringLiteral("visibility"), 20000, visibility(QStringLiteral("hidden")))
-                      .isEmpty(),
-                 "the window did not hide");
+        QVERIFY2(
+            !session.waitForEvent(QStringLiteral("visibility"), 20000, visibility(QStringLiteral("hidden"))).isEmpty(),
+            "the window did not hide");
         portal.activate(QStringLiteral("toggle-window"));
-        QVERIFY2(!session.waitForEvent(QStringLiteral("visibility"), 20000, visibility(QStringLiteral("visible")))
-                      .isEmpty(),
-                 "the window did not come back");
+        QVERIFY2(
+            !session.waitForEvent(QStringLiteral("visibility"), 20000, visibility(QStringLiteral("visible"))).isEmpty(),
+            "the window did not come back");
         QCOMPARE(session.client()->state(), QProcess::Running);
         session.stopClient();
     }

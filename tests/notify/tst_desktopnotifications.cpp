@@ -58,16 +58,14 @@ private slots:
         QTest::addColumn<bool>("markup");
         QTest::addColumn<QString>("expected");
         QTest::newRow("as it is") << QStringLiteral("New comment") << false << QStringLiteral("New comment");
-        QTest::newRow("markup, service reads none")
-            << QStringLiteral("<b>x</b> & <a href=\"http://e\">y</a>") << false
-            << QStringLiteral("<b>x</b> & <a href=\"http://e\">y</a>");
-        QTest::newRow("markup, service reads it")
-            << QStringLiteral("<b>x</b> & <img src=x>") << true
-            << QStringLiteral("&lt;b&gt;x&lt;/b&gt; &amp; &lt;img src=x&gt;");
+        QTest::newRow("markup, service reads none") << QStringLiteral("<b>x</b> & <a href=\"http://e\">y</a>") << false
+                                                    << QStringLiteral("<b>x</b> & <a href=\"http://e\">y</a>");
+        QTest::newRow("markup, service reads it") << QStringLiteral("<b>x</b> & <img src=x>") << true
+                                                  << QStringLiteral("&lt;b&gt;x&lt;/b&gt; &amp; &lt;img src=x&gt;");
         QTest::newRow("control characters")
             << QStringLiteral("a\x01\x1b[31mb\x7f\u202Ec\u0085d") << false << QStringLiteral("a[31mbcd");
-        QTest::newRow("tabs and returns become spaces") << QStringLiteral("a\tb\r\nc") << false
-                                                        << QStringLiteral("a b \nc");
+        QTest::newRow("tabs and returns become spaces")
+            << QStringLiteral("a\tb\r\nc") << false << QStringLiteral("a b \nc");
         QTest::newRow("blank around") << QStringLiteral("  \n hi \n") << false << QStringLiteral("hi");
     }
     void plainText()
@@ -93,7 +91,8 @@ private slots:
         const QString atPair = DesktopNotifications::plainText(text, 400, false, true);
         QVERIFY(!atPair.at(atPair.size() - 2).isHighSurrogate());
         QVERIFY(atPair.endsWith(QChar(0x2026)));
-        QVERIFY(!DesktopNotifications::plainText(QStringLiteral("a\nb"), 400, false, false).contains(QLatin1Char('\n')));
+        QVERIFY(
+            !DesktopNotifications::plainText(QStringLiteral("a\nb"), 400, false, false).contains(QLatin1Char('\n')));
     }
 
     // What the service receives: app name and icon, the message's title and
@@ -149,7 +148,8 @@ private slots:
     void soundFromOneSide()
     {
         QFETCH(bool, serviceSounds);
-        StandInNotifications service(connection(), serviceSounds ? QStringList{QStringLiteral("sound")} : QStringList());
+        StandInNotifications service(connection(),
+                                     serviceSounds ? QStringList{QStringLiteral("sound")} : QStringList());
         QVERIFY(service.start());
         DesktopNotifications notifications(connection());
         QSignalSpy ours(&notifications, &DesktopNotifications::soundWanted);

@@ -11,10 +11,10 @@ constexpr char Interface[] = "org.freedesktop.Notifications";
 
 QDBusMessage notificationSignal(const QString &name, const QVariantList &arguments, const QString &destination)
 {
-    QDBusMessage signal = destination.isEmpty()
-                              ? QDBusMessage::createSignal(QLatin1String(Path), QLatin1String(Interface), name)
-                              : QDBusMessage::createTargetedSignal(destination, QLatin1String(Path),
-                                                                   QLatin1String(Interface), name);
+    QDBusMessage signal =
+        destination.isEmpty()
+            ? QDBusMessage::createSignal(QLatin1String(Path), QLatin1String(Interface), name)
+            : QDBusMessage::createTargetedSignal(destination, QLatin1String(Path), QLatin1String(Interface), name);
     signal.setArguments(arguments);
     return signal;
 }

@@ -16,8 +16,7 @@ class StandInNotifications : public QObject, protected QDBusContext
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
 public:
-    struct Call
-    {
+    struct Call {
         QString appName;
         uint replacesId = 0;
         QString appIcon;

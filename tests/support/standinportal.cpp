@@ -65,8 +65,8 @@ void StandInPortal::respond(const QString &requestPath, const QVariantMap &resul
 {
     // After the call's answer, as the portal does.
     QTimer::singleShot(0, this, [this, requestPath, results] {
-        QDBusMessage response = QDBusMessage::createSignal(requestPath, QStringLiteral("org.freedesktop.portal.Request"),
-                                                           QStringLiteral("Response"));
+        QDBusMessage response = QDBusMessage::createSignal(
+            requestPath, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         response << 0u << results;
         m_bus.send(response);
     });
@@ -83,7 +83,8 @@ bool StandInPortal::handleMessage(const QDBusMessage &message, const QDBusConnec
     const QVariantList arguments = message.arguments();
     if (message.member() == QLatin1String("CreateSession") && arguments.size() == 1) {
         const QVariantMap options = qdbus_cast<QVariantMap>(arguments.at(0));
-        const QString request = objectPath("request", message.service(), options.value(QStringLiteral("handle_token")).toString());
+        const QString request =
+            objectPath("request", message.service(), options.value(QStringLiteral("handle_token")).toString());
         const QString session =
             objectPath("session", message.service(), options.value(QStringLiteral("session_handle_token")).toString());
         m_sessions << session;
@@ -107,7 +108,8 @@ bool StandInPortal::handleMessage(const QDBusMessage &message, const QDBusConnec
         list.endArray();
         m_binds << shortcuts;
         const QVariantMap options = qdbus_cast<QVariantMap>(arguments.at(3));
-        const QString request = objectPath("request", message.service(), options.value(QStringLiteral("handle_token")).toString());
+        const QString request =
+            objectPath("request", message.service(), options.value(QStringLiteral("handle_token")).toString());
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
         respond(request, {});
         return true;

@@ -15,8 +15,7 @@ class StandInPortal : public QDBusVirtualObject
     Q_OBJECT
 
 public:
-    struct Shortcut
-    {
+    struct Shortcut {
         QString id;
         QString description;
         QString preferredTrigger;
