@@ -343,6 +343,9 @@ void WebApplication::loadUrl()
 void WebApplication::delayLoad()
 {
     loadSettings(1);
+    // Ready before the first message, when messages go to the desktop.
+    if (DesktopNotifications::chosenStyle() == DesktopNotifications::Style::Desktop)
+        desktopNotifications();
     if (!hasSetting(Keys::IsAutoStart))
         setAutoStart(true);
     tasklistManager();

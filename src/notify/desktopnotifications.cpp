@@ -118,6 +118,9 @@ DesktopNotifications::DesktopNotifications(const QDBusConnection &bus, QObject *
         if (owner.isValid())
             m_owner = owner.value();
     }
+    // Asked ahead, so the first message need not wait for the answer.
+    if (!m_owner.isEmpty())
+        readCapabilities();
 }
 
 bool DesktopNotifications::isAvailable() const
@@ -138,6 +141,8 @@ void DesktopNotifications::ownerChanged(const QString &newOwner)
         emit failed(message);
     m_lastId = 0;
     m_messageIds.clear();
+    if (!m_owner.isEmpty())
+        readCapabilities();
 }
 
 void DesktopNotifications::readCapabilities()

@@ -52,6 +52,8 @@ uint StandInNotifications::Notify(const QString &appName, uint replacesId, const
 {
     const uint id = replacesId != 0 ? replacesId : m_nextId++;
     m_calls << Call{appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout, id};
+    if (onCall)
+        onCall(m_calls.last());
     switch (m_answer) {
     case Answer::Normally:
         break;

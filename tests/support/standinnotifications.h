@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 // A desktop notification service as far as a client can tell: it owns
 // org.freedesktop.Notifications on a bus, records every Notify call, and
 // sends ActionInvoked as the user's click would.
@@ -37,6 +39,8 @@ public:
     void stop();
 
     QList<Call> calls() const { return m_calls; }
+    // Told of each call as it arrives.
+    std::function<void(const Call &)> onCall;
     void setAnswer(Answer answer) { m_answer = answer; }
     // Sends ActionInvoked as the service.
     void invokeAction(uint id, const QString &action);
