@@ -3,7 +3,9 @@
 #include "settings/settings.h"
 #include "shell/mainwindow.h"
 #include "shell/webview.h"
+#include "notify/traybadge.h"
 #include "standintray.h"
+#include "xattention.h"
 #include "testenvironment.h"
 
 #include <QEventLoop>
@@ -95,6 +97,18 @@ private slots:
         QVERIFY(!window.windowHandle()->close());
         QVERIFY(!window.isHidden());
         QTRY_VERIFY(window.isMinimized());
+
+        // Unread messages show through the window's urgency, there being no
+        // tray icon to turn.
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        other.activateWindow();
+        QTRY_VERIFY(other.isActiveWindow());
+        XAttentionWatcher attention;
+        showUnreadOnTray(&window);
+        QTRY_VERIFY(attention.requested(uint32_t(window.winId())));
+        other.hide();
 
         {
             StandInTray tray;
