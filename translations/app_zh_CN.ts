@@ -600,6 +600,13 @@ It stays there and is not sent anywhere. It may contain parts of the pages you h
     </message>
 </context>
 <context>
+    <name>DesktopNotifications</name>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+</context>
+<context>
     <name>DoNotDisturb</name>
     <message>
         <source>For 1 Hour</source>
@@ -1296,6 +1303,22 @@ Installer: %2</source>
         <source>Check spelling in text fields</source>
         <translation>检查文本框中的拼写</translation>
     </message>
+    <message>
+        <source>Show messages as:</source>
+        <translation>消息显示方式：</translation>
+    </message>
+    <message>
+        <source>built-in pop-ups</source>
+        <translation>内置弹窗</translation>
+    </message>
+    <message>
+        <source>desktop notifications</source>
+        <translation>桌面通知</translation>
+    </message>
+    <message>
+        <source>This desktop offers programs no global hot keys: bind the command-line actions (kestrelhub --toggle-window, --quick-action, --screen-capture) in its keyboard settings instead.</source>
+        <translation>此桌面不向程序提供全局热键：请在其键盘设置中绑定命令行操作（kestrelhub --toggle-window、--quick-action、--screen-capture）。</translation>
+    </message>
 </context>
 <context>
     <name>ProxyDialog</name>
@@ -1569,6 +1592,18 @@ Do you want to quit anyway?</source>
     <message>
         <source>The screenshot was not pasted into this page because it is not Kestrelhub&apos;s. The picture is on the clipboard.</source>
         <translation>截图未粘贴到此页面，因为它不是 Kestrelhub 的页面。图片已在剪贴板上。</translation>
+    </message>
+    <message>
+        <source>Show or hide the Kestrelhub window</source>
+        <translation>显示或隐藏 Kestrelhub 窗口</translation>
+    </message>
+    <message>
+        <source>Open the quick-action window</source>
+        <translation>打开快速操作窗口</translation>
+    </message>
+    <message>
+        <source>Start a screen capture</source>
+        <translation>开始屏幕截图</translation>
     </message>
 </context>
 <context>

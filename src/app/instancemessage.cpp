@@ -11,8 +11,10 @@ InstanceMessageReader::InstanceMessageReader(QLocalSocket *socket, int maxLength
     // A line that ends with the connection instead of a line break counts too.
     connect(m_socket, &QLocalSocket::disconnected, this, [this] {
         read();
-        if (!m_finished && !m_buffer.isEmpty())
+        if (!m_finished && !m_buffer.isEmpty()) {
+            m_gotLine = true;
             emit lineReceived(QString::fromUtf8(m_buffer));
+        }
         finish();
     });
     QTimer::singleShot(TimeoutMs, this, &InstanceMessageReader::finish);
@@ -28,6 +30,7 @@ void InstanceMessageReader::read()
     const int end = m_buffer.indexOf('\n');
     if (end >= 0 && end <= m_maxLength) {
         const QString line = QString::fromUtf8(m_buffer.left(end));
+        m_gotLine = true;
         finish();
         emit lineReceived(line);
     } else if (m_buffer.size() > m_maxLength) {
@@ -45,6 +48,8 @@ void InstanceMessageReader::finish()
     m_socket->disconnect(this);
     m_socket->abort();
     deleteLater();
+    if (!m_gotLine)
+        emit endedWithoutLine();
 }
 
 bool sendInstanceMessage(QLocalSocket *socket, const QString &line, int timeoutMs)

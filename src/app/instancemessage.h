@@ -20,6 +20,8 @@ public:
 
 signals:
     void lineReceived(const QString &line);
+    // The sender only knocked, or its line was dropped.
+    void endedWithoutLine();
 
 private:
     void read();
@@ -29,6 +31,7 @@ private:
     const int m_maxLength;
     QByteArray m_buffer;
     bool m_finished = false;
+    bool m_gotLine = false;
 };
 
 // The sending side: writes the line and waits until it has left.

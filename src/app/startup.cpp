@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/commandlineactions.h"
 #include "app/diagnosticlog.h"
 #include "app/launchlink.h"
 #include "app/profileidentity.h"
@@ -91,6 +92,7 @@ bool answeredInformationOption(const QStringList &arguments)
 {
     if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
         std::fputs(UsageText, stdout);
+        std::fputs(qPrintable(QLatin1Char('\n') + CommandLineActions::usage()), stdout);
         return true;
     }
     if (arguments.contains(QLatin1String("--version"))) {
@@ -111,10 +113,16 @@ int runKestrelhub(int argc, char **argv)
     // Support commands need no display and leave a running client alone.
     if (DiagnosticCommands::isCommand(arguments))
         return DiagnosticCommands::run(argc, argv);
-    // A running client takes the link (or just comes forward); nothing else
-    // of this process needs to start.
-    const QString link = LaunchLink::linkArgument(arguments);
-    if (link.size() <= LaunchLink::MaxLength && knockOnRunningInstance(singleInstanceSocketPath(), link.toUtf8()))
+    const CommandLineActions::Parsed action = CommandLineActions::parse(arguments);
+    if (!action.error.isEmpty()) {
+        std::fprintf(stderr, "kestrelhub: %s\n", qPrintable(action.error));
+        return 2;
+    }
+    // A running client takes the action or the link (or just comes forward);
+    // nothing else of this process needs to start.
+    const QString message =
+        action.action.isNone() ? LaunchLink::linkArgument(arguments) : CommandLineActions::toArgument(action.action);
+    if (message.size() <= LaunchLink::MaxLength && knockOnRunningInstance(singleInstanceSocketPath(), message.toUtf8()))
         return 0;
     prepareEnvironment(arguments);
     // Outlives the application object, which keeps a reference to argc and argv.

@@ -15,7 +15,10 @@
 #include "downloads/downloaditemstore.h"
 #include "downloads/downloadmanager.h"
 #include "hotkeys/globalshortcut.h"
+#include "hotkeys/portalshortcuts.h"
 #include "network/proxysettings.h"
+#include "notify/donotdisturb.h"
+#include "notify/messagesound.h"
 #include "notify/popup.h"
 #include "passwords/autofill.h"
 #include "passwords/autofillscripts.h"
@@ -41,6 +44,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcessEnvironment>
 #include <QNetworkCookieJar>
 #include <QPointer>
 #include <QSqlError>
@@ -160,6 +164,7 @@ QString WebApplication::databasePath()
 void WebApplication::setupSingleInstance()
 {
     m_startupLink = LaunchLink::linkArgument(arguments());
+    m_startupAction = CommandLineActions::parse(arguments()).action;
     const QString name = singleInstanceSocketPath();
     if (name.isEmpty()) {
         qWarning("No private folder for the single-instance socket; running without the single-instance guard.");
@@ -170,11 +175,12 @@ void WebApplication::setupSingleInstance()
         QLocalSocket socket;
         socket.connectToServer(name, QIODevice::ReadWrite);
         if (socket.waitForConnected(SingleInstanceConnectTimeoutMs)) {
-            // Another instance runs; it brings its window forward and opens
-            // the link this start was given, if any.
-            const QString link = LaunchLink::linkArgument(arguments());
-            if (!link.isEmpty() && link.size() <= LaunchLink::MaxLength)
-                sendInstanceMessage(&socket, link, SingleInstanceConnectTimeoutMs);
+            // Another instance runs; it runs the action or opens the link
+            // this start was given, or else brings its window forward.
+            const QString message =
+                m_startupAction.isNone() ? m_startupLink : CommandLineActions::toArgument(m_startupAction);
+            if (!message.isEmpty() && message.size() <= LaunchLink::MaxLength)
+                sendInstanceMessage(&socket, message, SingleInstanceConnectTimeoutMs);
             return;
         }
     }
@@ -311,6 +317,28 @@ void WebApplication::gotoMessage(const QString &id)
     window->resetTrayIcon();
 }
 
+DesktopNotifications *WebApplication::desktopNotifications()
+{
+    if (!m_desktopNotifications) {
+        m_desktopNotifications = new DesktopNotifications(QDBusConnection::sessionBus(), this);
+        connect(m_desktopNotifications, &DesktopNotifications::activated, this, &WebApplication::gotoMessage);
+        connect(m_desktopNotifications, &DesktopNotifications::soundWanted, this, &playMessageSound);
+        // The message is not lost: a pop-up shows it after all.
+        connect(m_desktopNotifications, &DesktopNotifications::failed, this,
+                [](const DesktopNotifications::Message &message) {
+                    Popup::create()->showMessage(message.icon, message.title, message.content, message.id);
+                });
+    }
+    return m_desktopNotifications;
+}
+
+bool WebApplication::showDesktopNotification(const DesktopNotifications::Message &message)
+{
+    if (DesktopNotifications::chosenStyle() != DesktopNotifications::Style::Desktop)
+        return false;
+    return desktopNotifications()->show(message);
+}
+
 void WebApplication::clickMessageByMac(const QString &data)
 {
     gotoMessage(data);
@@ -328,11 +356,17 @@ void WebApplication::loadUrl()
     }
     QTimer::singleShot(DelayLoadMs, this, &WebApplication::delayLoad);
     QTimer::singleShot(QuickActionLoadMs, this, &WebApplication::loadQuickAction);
+    // The window has just been shown: toggling it now would only hide it.
+    if (!m_startupAction.isNone() && m_startupAction.kind != CommandLineActions::Kind::ToggleWindow)
+        QTimer::singleShot(0, this, [this] { runAction(m_startupAction); });
 }
 
 void WebApplication::delayLoad()
 {
     loadSettings(1);
+    // Ready before the first message, when messages go to the desktop.
+    if (DesktopNotifications::chosenStyle() == DesktopNotifications::Style::Desktop)
+        desktopNotifications();
     if (!hasSetting(Keys::IsAutoStart))
         setAutoStart(true);
     tasklistManager();
@@ -489,20 +523,62 @@ GlobalShortcut *WebApplication::applyHotKey(GlobalShortcut *shortcut, bool enabl
     return shortcut;
 }
 
+namespace
+{
+// The portal's ids of the three hot keys, named as the command-line actions.
+constexpr char ToggleWindowShortcutId[] = "toggle-window";
+constexpr char ScreenCaptureShortcutId[] = "screen-capture";
+constexpr char QuickActionShortcutId[] = "quick-action";
+} // namespace
+
+bool WebApplication::bindPortalShortcuts()
+{
+    if (!PortalShortcuts::isWaylandSession(QProcessEnvironment::systemEnvironment()))
+        return false;
+    if (!m_portalShortcuts) {
+        m_portalShortcuts = new PortalShortcuts(QDBusConnection::sessionBus(), this);
+        connect(m_portalShortcuts, &PortalShortcuts::activated, this, &WebApplication::portalShortcutActivated);
+    }
+    // All three are bound, so the desktop lists them; those switched off
+    // do nothing when pressed.
+    m_portalShortcuts->bind({
+        {QLatin1String(ToggleWindowShortcutId), tr("Show or hide the Kestrelhub window"), openSoftwareKeySequence()},
+        {QLatin1String(QuickActionShortcutId), tr("Open the quick-action window"), quickActionKeySequence()},
+        {QLatin1String(ScreenCaptureShortcutId), tr("Start a screen capture"), screenCaptureKeySequence()},
+    });
+    return true;
+}
+
+void WebApplication::portalShortcutActivated(const QString &id)
+{
+    if (id == QLatin1String(ToggleWindowShortcutId) && readBool(Keys::EnableOpenSoftware))
+        toggleMainWindow();
+    else if (id == QLatin1String(ScreenCaptureShortcutId) && readBool(Keys::EnableScreenShortcut))
+        startScreenCapture();
+    else if (id == QLatin1String(QuickActionShortcutId) && readBool(Keys::EnableQuickAction))
+        toggleQuickAction();
+}
+
 void WebApplication::loadOpenSoftware()
 {
+    if (bindPortalShortcuts())
+        return;
     m_openSoftwareShortcut = applyHotKey(m_openSoftwareShortcut, readBool(Keys::EnableOpenSoftware),
                                          openSoftwareKeySequence());
 }
 
 void WebApplication::loadScreenCutShortcut()
 {
+    if (bindPortalShortcuts())
+        return;
     m_screenCaptureShortcut = applyHotKey(m_screenCaptureShortcut, readBool(Keys::EnableScreenShortcut),
                                           screenCaptureKeySequence());
 }
 
 void WebApplication::loadQuickAction()
 {
+    if (bindPortalShortcuts())
+        return;
     m_quickActionShortcut = applyHotKey(m_quickActionShortcut, readBool(Keys::EnableQuickAction),
                                         quickActionKeySequence());
 }
@@ -524,10 +600,46 @@ void WebApplication::toggleMainWindow()
         return;
     if (window->isHidden()) {
         window->showMaximized();
-        window->raise();
-        window->activateWindow();
+    } else if (window->isMinimized()) {
+        window->showNormal();
     } else {
-        window->hide();
+        window->putAway();
+        return;
+    }
+    window->raise();
+    window->activateWindow();
+}
+
+void WebApplication::runAction(const CommandLineActions::Action &action)
+{
+    using Kind = CommandLineActions::Kind;
+    using Quiet = CommandLineActions::QuietMode;
+    switch (action.kind) {
+    case Kind::ToggleWindow:
+        toggleMainWindow();
+        break;
+    case Kind::QuickAction:
+        toggleQuickAction();
+        break;
+    case Kind::ScreenCapture:
+        startScreenCapture();
+        break;
+    case Kind::DoNotDisturb:
+        switch (action.quiet) {
+        case Quiet::Off:
+            DoNotDisturb().set(DoNotDisturb::Mode::Off);
+            break;
+        case Quiet::OneHour:
+            DoNotDisturb().set(DoNotDisturb::Mode::ForOneHour);
+            break;
+        case Quiet::On:
+        case Quiet::Tomorrow:
+            DoNotDisturb().set(DoNotDisturb::Mode::UntilTomorrow);
+            break;
+        }
+        break;
+    case Kind::None:
+        break;
     }
 }
 
@@ -618,15 +730,31 @@ void WebApplication::pasteScreenShot(const QPixmap &pixmap)
 
 void WebApplication::newLocalSocketConnection()
 {
-    // A second start knocks, and may send the link it was given.
+    // A second start knocks, and may send the action or the link it was given.
     if (QLocalSocket *socket = m_localServer->nextPendingConnection()) {
         auto *reader = new InstanceMessageReader(socket, LaunchLink::MaxLength, this);
-        connect(reader, &InstanceMessageReader::lineReceived, this, &WebApplication::openLink);
+        connect(reader, &InstanceMessageReader::lineReceived, this, &WebApplication::handleInstanceMessage);
+        connect(reader, &InstanceMessageReader::endedWithoutLine, this, &WebApplication::bringMainWindowForward);
     }
+}
+
+void WebApplication::bringMainWindowForward()
+{
     MainWindow *window = mainWindow();
     window->showMaximized();
     window->activateWindow();
     window->raise();
+}
+
+void WebApplication::handleInstanceMessage(const QString &line)
+{
+    const CommandLineActions::Action action = CommandLineActions::fromArgument(line);
+    if (!action.isNone())
+        runAction(action);
+    else if (LaunchLink::linkArgument({QString(), line}) == line)
+        openLink(line);
+    else
+        bringMainWindowForward();
 }
 
 QUrl WebApplication::linkAddress(const QString &link) const

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/commandlineactions.h"
+#include "notify/desktopnotifications.h"
+
 #include <QApplication>
 #include <QList>
 #include <QNetworkCookie>
@@ -12,6 +15,7 @@ class DownloadManager;
 class FeedUpdater;
 class GlobalShortcut;
 class MainWindow;
+class PortalShortcuts;
 class Preferences;
 class QLocalServer;
 class QNetworkCookieJar;
@@ -63,6 +67,12 @@ public:
     ScreenCapture *screenCapture() const { return m_screenCapture; }
     // Brings the main window forward and lets the web app open the message.
     void gotoMessage(const QString &id);
+    // An action given on the command line, here or to a second start.
+    void runAction(const CommandLineActions::Action &action);
+    // Shows the message through the desktop's notification service when
+    // the user chose it and one runs; false when a pop-up must show it.
+    bool showDesktopNotification(const DesktopNotifications::Message &message);
+    DesktopNotifications *desktopNotifications();
 
 public slots:
     MainWindow *newMainWindow();
@@ -105,6 +115,13 @@ private:
     GlobalShortcut *applyHotKey(GlobalShortcut *shortcut, bool enabled, const QKeySequence &sequence);
     void toggleMainWindow();
     void toggleQuickAction();
+    void bringMainWindowForward();
+    // In Wayland sessions: binds the three hot keys through the portal;
+    // false elsewhere, where X grabs serve.
+    bool bindPortalShortcuts();
+    void portalShortcutActivated(const QString &id);
+    // What a second start sends: a command-line action or a link.
+    void handleInstanceMessage(const QString &line);
 
     QNetworkCookieJar *m_cookieJar = nullptr;
     TasklistManager *m_tasklistManager = nullptr;
@@ -120,9 +137,15 @@ private:
     QSqlDatabase m_database;
     // The link this process was started with, loaded instead of the home page.
     QString m_startupLink;
+    // The command-line action this process was started with, run once the
+    // first window is up.
+    CommandLineActions::Action m_startupAction;
     FeedUpdater *m_feedUpdater = nullptr;
     ScreenCapture *m_screenCapture = nullptr;
     QPointer<TasklistSideBar> m_tasklistSideBar;
+    DesktopNotifications *m_desktopNotifications = nullptr;
+    // Hot keys through the desktop portal, in Wayland sessions.
+    PortalShortcuts *m_portalShortcuts = nullptr;
 };
 
 #define khApp (WebApplication::instance())

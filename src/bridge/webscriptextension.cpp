@@ -64,12 +64,23 @@ void WebScriptExtension::showNotification(const QString &text)
     }
     for (QWidget *widget : QApplication::topLevelWidgets())
         QApplication::alert(widget, 0);
+    const QJsonObject message = document.object();
+    const QString icon = memberText(message, IconMember);
+    const DesktopNotifications::Message desktopMessage{text,
+                                                       icon,
+                                                       memberText(message, TitleMember),
+                                                       memberText(message, ContentMember),
+                                                       DesktopNotifications::avatarOf(icon),
+                                                       readBool(Keys::IsNotificationSound)};
+    if (khApp->showDesktopNotification(desktopMessage)) {
+        if (!window->isActiveWindow())
+            showUnreadOnTray(window);
+        return;
+    }
     Popup *popup = Popup::create();
     if (!window->isActiveWindow())
         showUnreadOnTray(window);
-    const QJsonObject message = document.object();
-    popup->showMessage(memberText(message, IconMember), memberText(message, TitleMember),
-                       memberText(message, ContentMember), text);
+    popup->showMessage(desktopMessage.icon, desktopMessage.title, desktopMessage.content, text);
 }
 
 void WebScriptExtension::openFile(const QString &fileKey)

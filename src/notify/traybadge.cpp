@@ -2,6 +2,7 @@
 
 #include "shell/mainwindow.h"
 
+#include <QApplication>
 #include <QIcon>
 
 namespace {
@@ -16,4 +17,8 @@ void showUnreadOnTray(MainWindow *window)
         return;
     trayShowsUnread = true;
     window->trayIcon()->setIcon(QIcon(QLatin1String(UnreadTrayIcon)));
+    // With no tray to show it, the window's urgency hint tells of unread
+    // messages until the window is activated.
+    if (!MainWindow::trayAvailable())
+        QApplication::alert(window, 0);
 }

@@ -1,9 +1,11 @@
 #include "preferences/preferences.h"
 
 #include "app/messagebox.h"
+#include "hotkeys/portalshortcuts.h"
 #include "network/networkerrors.h"
 #include "network/proxypasswordstore.h"
 #include "network/replytimeout.h"
+#include "notify/desktopnotifications.h"
 #include "notify/donotdisturb.h"
 #include "preferences/buildinfo.h"
 #include "preferences/passwordspage.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -94,6 +97,18 @@ Preferences::Preferences(QWidget *parent) : QDialog(parent), ui(new Ui::Preferen
     for (const ShownSetting &setting : shownSettings())
         m_savedShown << setting.shown;
 
+    // Where the desktop gives programs no global hot keys: the way out.
+    if (PortalShortcuts::unavailableInThisProcess()) {
+        auto *note = new QLabel(tr("This desktop offers programs no global hot keys: bind the command-line actions "
+                                   "(kestrelhub --toggle-window, --quick-action, --screen-capture) in its keyboard "
+                                   "settings instead."),
+                                this);
+        note->setObjectName(QStringLiteral("hotKeysUnavailable"));
+        note->setWordWrap(true);
+        note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        ui->shortcutsLayout->insertWidget(1, note);
+    }
+
     ui->version->setText(versionLine(QCoreApplication::applicationVersion(), buildDate()));
     connect(ui->BtnTest, &QPushButton::clicked, this, &Preferences::testProxy);
 }
@@ -115,6 +130,8 @@ void Preferences::loadSettings()
     ui->quitCheckBox->setChecked(readBool(Keys::IsQuitWhenClose));
     ui->checkSpelling->setChecked(readBool(Keys::CheckSpelling));
     loadDoNotDisturb();
+    // The rows follow DesktopNotifications::Style.
+    ui->messagesAs->setCurrentIndex(int(DesktopNotifications::chosenStyle()));
 
     // A value outside the three checks none of them.
     switch (readInt(Keys::UseProxyType)) {
@@ -324,6 +341,11 @@ void Preferences::saveSettings()
         writeSetting(Keys::CheckSpelling, ui->checkSpelling->isChecked());
         SpellCheck::apply(QWebEngineProfile::defaultProfile());
     }
+    // Left unwritten while unchanged, so the platform's default still
+    // follows the session the client runs in next time.
+    const auto style = DesktopNotifications::Style(ui->messagesAs->currentIndex());
+    if (style != DesktopNotifications::chosenStyle())
+        DesktopNotifications::setChosenStyle(style);
     // The first entry is the state as loaded; only another one is a choice.
     if (ui->doNotDisturb->currentIndex() > 0) {
         DoNotDisturb().set(DoNotDisturb::Mode(ui->doNotDisturb->currentData().toInt()));

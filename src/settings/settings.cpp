@@ -42,6 +42,7 @@ const QHash<QString, QVariant> &defaultTable()
             {WebPageZoomSize, 1.0},
             {CheckSpelling, true},
             {DoNotDisturbUntil, QString()},
+            {ShowMessagesAs, QString()},
             {UseProxyType, int(ProxyUse::None)},
             {ProxyType, 0},
             {ProxyHostName, QString()},

@@ -46,6 +46,9 @@ inline constexpr SettingKey AppCurrentVersion{General, "appcurrentversion"};
 inline constexpr SettingKey CheckSpelling{General, "isCheckSpelling"};
 // When "do not disturb" ends (ISO 8601, UTC); empty while it is off.
 inline constexpr SettingKey DoNotDisturbUntil{General, "doNotDisturbUntil"};
+// "popups" or "desktop" (the desktop's notification service); absent: the
+// platform's default.
+inline constexpr SettingKey ShowMessagesAs{General, "showMessagesAs"};
 
 inline constexpr SettingKey UseProxyType{WebProxy, "UseProxyType"};
 inline constexpr SettingKey ProxyType{WebProxy, "ProxyType"};

@@ -13,6 +13,7 @@
 #include "shell/webpage.h"
 #include "shell/webview.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -62,6 +63,7 @@ MainWindow::MainWindow(QWidget *parent) : BaseWindow(parent)
     createSuperMenu();
     applyMenuBarSetting();
     createTrayIcon();
+    keepQuitReachable();
 }
 
 MainWindow::~MainWindow()
@@ -382,7 +384,34 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     // Accepting hides the window to the tray just as well, and a close that
     // is refused would make the session manager cancel the user's log-out.
-    event->accept();
+    if (trayAvailable() || qApp->isSavingSession()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    putAway();
+}
+
+bool MainWindow::trayAvailable()
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void MainWindow::putAway()
+{
+    if (trayAvailable()) {
+        hide();
+        return;
+    }
+    keepQuitReachable();
+    showMinimized();
+}
+
+void MainWindow::keepQuitReachable()
+{
+    // Without a tray its menu is gone, and with it Quit; the menu bar has it too.
+    if (!trayAvailable() && !isFullScreen())
+        menuBar()->show();
 }
 
 void MainWindow::changeEvent(QEvent *event)

@@ -46,6 +46,10 @@ public:
     // What the window keeps across runs (its geometry).
     void saveWindowState();
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
+    // Out of the way: hidden to the tray, or minimised where no tray is
+    // there to bring it back from (it may come and go while we run).
+    void putAway();
+    static bool trayAvailable();
 
     // The geometry a first start uses: 90 % of the available area, centred.
     static QRect defaultGeometry(const QRect &available);
@@ -75,6 +79,7 @@ private:
     QToolBar *createNavigationToolBar();
     void createSuperMenu();
     void createTrayIcon();
+    void keepQuitReachable();
 
     QSystemTrayIcon *m_trayIcon = nullptr;
     WebView *m_webView = nullptr;

@@ -89,7 +89,8 @@ private slots:
     }
 
     // What a second start sends reaches the first as one line; anything
-    // larger than the cap, or that never ends, is dropped.
+    // larger than the cap, or that never ends, is dropped, and the first
+    // hears that no line came (a plain knock brings its window forward).
     void instanceMessage_data()
     {
         QTest::addColumn<QByteArray>("sent");
@@ -119,12 +120,14 @@ private slots:
         QLocalServer server;
         QVERIFY(server.listen(folder.filePath(QStringLiteral("socket"))));
         QStringList lines;
+        bool endedWithoutLine = false;
         QPointer<InstanceMessageReader> reader;
         bool connected = false;
         connect(&server, &QLocalServer::newConnection, this, [&] {
             connected = true;
             reader = new InstanceMessageReader(server.nextPendingConnection(), Cap);
             connect(reader, &InstanceMessageReader::lineReceived, this, [&](const QString &line) { lines << line; });
+            connect(reader, &InstanceMessageReader::endedWithoutLine, this, [&] { endedWithoutLine = true; });
         });
 
         QLocalSocket client;
@@ -142,6 +145,7 @@ private slots:
         // The reader ends by itself: after a line, a close, the cap or its time-out.
         QTRY_VERIFY_WITH_TIMEOUT(reader.isNull(), InstanceMessageReader::TimeoutMs + 5000);
         QCOMPARE(lines, received);
+        QCOMPARE(endedWithoutLine, received.isEmpty());
     }
 };
 

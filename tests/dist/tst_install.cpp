@@ -1,4 +1,5 @@
 #include "app/testhooks.h"
+#include "app/commandlineactions.h"
 #include "e2esession.h"
 #include "testenvironment.h"
 
@@ -68,6 +69,15 @@ private slots:
         for (const char *line : {"Exec=kestrelhub %u", "MimeType=x-scheme-handler/kestrelhub;", "Icon=kestrelhub",
                                  "StartupWMClass=Kestrelhub"})
             QVERIFY2(lines.contains(line), line);
+        // Each desktop action runs one of the program's command-line actions,
+        // which a desktop's keyboard settings can bind too.
+        for (const char *line :
+             {"Exec=kestrelhub --toggle-window", "Exec=kestrelhub --quick-action", "Exec=kestrelhub --screen-capture",
+              "Exec=kestrelhub --do-not-disturb=1h", "Exec=kestrelhub --do-not-disturb=off"}) {
+            QVERIFY2(lines.contains(line), line);
+            const QString option = QString::fromLatin1(line).section(QLatin1Char(' '), 1);
+            QVERIFY2(!CommandLineActions::fromArgument(option).isNone(), line);
+        }
 
         output = run(QStringLiteral("appstreamcli"),
                      {QStringLiteral("validate"), QStringLiteral("--no-net"),

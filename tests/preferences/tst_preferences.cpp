@@ -1,6 +1,8 @@
 #include "app/messagebox.h"
 #include "network/proxypasswordstore.h"
 #include "network/proxysettings.h"
+#include "hotkeys/portalshortcuts.h"
+#include "notify/desktopnotifications.h"
 #include "notify/donotdisturb.h"
 #include "preferences/buildinfo.h"
 #include "preferences/preferences.h"
@@ -373,6 +375,50 @@ private slots:
         DoNotDisturb().set(DoNotDisturb::Mode::UntilTomorrow);
         clickButton(dialog, QDialogButtonBox::Apply);
         QVERIFY(DoNotDisturb().isScheduled());
+    }
+
+    // How messages show: the platform's default until the user picks
+    // another; an Apply that changes nothing pins nothing, so the default
+    // still follows the session the client runs in next time.
+    void messageStyle()
+    {
+        Preferences *dialog = openDialog();
+        auto *style = child<QComboBox>(dialog, "messagesAs");
+        QCOMPARE(style->count(), 2);
+        QCOMPARE(style->currentText(), QStringLiteral("built-in pop-ups"));
+        clickButton(dialog, QDialogButtonBox::Apply);
+        QVERIFY(!hasSetting(Keys::ShowMessagesAs));
+
+        style->setCurrentText(QStringLiteral("desktop notifications"));
+        clickButton(dialog, QDialogButtonBox::Apply);
+        QCOMPARE(DesktopNotifications::chosenStyle(), DesktopNotifications::Style::Desktop);
+        clickButton(dialog, QDialogButtonBox::Ok);
+
+        dialog = openDialog();
+        style = child<QComboBox>(dialog, "messagesAs");
+        QCOMPARE(style->currentText(), QStringLiteral("desktop notifications"));
+        style->setCurrentText(QStringLiteral("built-in pop-ups"));
+        clickButton(dialog, QDialogButtonBox::Apply);
+        QCOMPARE(DesktopNotifications::chosenStyle(), DesktopNotifications::Style::Popups);
+        QVERIFY(hasSetting(Keys::ShowMessagesAs));
+    }
+
+    // Where the portal gives no hot keys, the Shortcuts page says so and
+    // names the way out.
+    void hotKeyNoteWhereThePortalFails()
+    {
+        Preferences *dialog = openDialog();
+        QVERIFY(!dialog->findChild<QLabel *>(QStringLiteral("hotKeysUnavailable")));
+        clickButton(dialog, QDialogButtonBox::Cancel);
+
+        PortalShortcuts shortcuts(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/kh-no-bus"),
+                                                                QStringLiteral("nowhere")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Global hot keys are unavailable")));
+        shortcuts.bind({{QStringLiteral("toggle-window"), QStringLiteral("t"), QKeySequence(QStringLiteral("Ctrl+Q"))}});
+        QVERIFY(shortcuts.isUnavailable());
+        dialog = openDialog();
+        auto *note = child<QLabel>(dialog, "hotKeysUnavailable");
+        QVERIFY(note->text().contains(QLatin1String("--toggle-window")));
     }
 
     void okSavesAndClosesCancelOnlyCloses_data()

@@ -1,7 +1,11 @@
 #include "app/webapplication.h"
+#include "notify/donotdisturb.h"
 #include "settings/settings.h"
 #include "shell/mainwindow.h"
 #include "shell/webview.h"
+#include "notify/traybadge.h"
+#include "standintray.h"
+#include "xattention.h"
 #include "testenvironment.h"
 
 #include <QEventLoop>
@@ -63,6 +67,9 @@ private slots:
     // close of every window cancel the user's log-out) and hides to the tray.
     void closeHidesToTheTray()
     {
+        StandInTray tray;
+        QVERIFY(tray.isRunning());
+        QTRY_VERIFY(MainWindow::trayAvailable());
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -72,6 +79,52 @@ private slots:
         window.iconActivated(QSystemTrayIcon::Trigger);
         QVERIFY(window.isVisible());
         QVERIFY(window.windowState() & Qt::WindowMaximized);
+    }
+
+    // With no tray to come back from, closing minimises the window, and its
+    // menu bar stays in sight for Quit. A tray that starts later gets the
+    // icon and takes the window again; when it goes away, closing minimises.
+    void windowIsNeverLost()
+    {
+        // The virtual display has no tray of its own (an earlier test's may still be going).
+        QTRY_VERIFY(!MainWindow::trayAvailable());
+        writeSetting(Keys::MenuBarIsShown, false);
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!window.menuBar()->isHidden());
+
+        QVERIFY(!window.windowHandle()->close());
+        QVERIFY(!window.isHidden());
+        QTRY_VERIFY(window.isMinimized());
+
+        // Unread messages show through the window's urgency, there being no
+        // tray icon to turn.
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        other.activateWindow();
+        QTRY_VERIFY(other.isActiveWindow());
+        XAttentionWatcher attention;
+        showUnreadOnTray(&window);
+        QTRY_VERIFY(attention.requested(uint32_t(window.winId())));
+        other.hide();
+
+        {
+            StandInTray tray;
+            QVERIFY(tray.isRunning());
+            QTRY_VERIFY(MainWindow::trayAvailable());
+            QTRY_VERIFY(tray.dockRequested());
+            window.showNormal();
+            QVERIFY(window.windowHandle()->close());
+            QVERIFY(window.isHidden());
+        }
+
+        QTRY_VERIFY(!MainWindow::trayAvailable());
+        window.showNormal();
+        QVERIFY(!window.windowHandle()->close());
+        QVERIFY(!window.isHidden());
+        QTRY_VERIFY(window.isMinimized());
     }
 
     void minimizingAMaximizedWindowDropsTheMaximizedFlag()
@@ -131,6 +184,43 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
         QTRY_VERIFY(window->isVisible());
         QVERIFY(window->windowState() & Qt::WindowMaximized);
+    }
+
+    // Actions given to a second start reach this instance and act here; the
+    // second process exits at once (with 2 for a malformed action, which
+    // reaches nobody). With no tray, toggling minimises rather than hides.
+    void actionsFromASecondStart()
+    {
+        const auto secondStart = [](const QString &argument) {
+            QProcess second;
+            second.start(QStringLiteral(KH_CLIENT_BINARY), {argument});
+            // It only knocks and writes; it needs nothing of this process's loop.
+            if (!second.waitForFinished(10000))
+                return -1;
+            return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+        };
+        QTRY_VERIFY(!MainWindow::trayAvailable());
+        MainWindow *window = khApp->mainWindow();
+        window->showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        QCOMPARE(secondStart(QStringLiteral("--toggle-window")), 0);
+        QTRY_VERIFY(window->isMinimized());
+        QVERIFY(!window->isHidden());
+        QCOMPARE(secondStart(QStringLiteral("--toggle-window")), 0);
+        QTRY_VERIFY(!window->isMinimized());
+        QVERIFY(window->isVisible());
+
+        QCOMPARE(secondStart(QStringLiteral("--do-not-disturb=1h")), 0);
+        QTRY_VERIFY(DoNotDisturb().isScheduled());
+        const QDateTime inAnHour = QDateTime::currentDateTime().addSecs(3600);
+        QVERIFY(qAbs(DoNotDisturb().until().secsTo(inAnHour)) < 60);
+        QCOMPARE(secondStart(QStringLiteral("--do-not-disturb=never")), 2);
+        QCOMPARE(secondStart(QStringLiteral("--do-not-disturb=off")), 0);
+        QTRY_VERIFY(!DoNotDisturb().isScheduled());
+        QCOMPARE(secondStart(QStringLiteral("--do-not-disturb=on")), 0);
+        QTRY_VERIFY(DoNotDisturb().isScheduled());
+        DoNotDisturb().set(DoNotDisturb::Mode::Off);
     }
 
     // Last: quit() leaves the process unable to run further event loops.

@@ -254,6 +254,12 @@
 
     on('gotoMessage', openMessage);
 
+    // Whether the user can see the page at all (the client's window shown,
+    // or hidden to the tray).
+    document.addEventListener('visibilitychange', () => {
+        record('visibility', { state: document.visibilityState });
+    });
+
     // --- The signed-in user --------------------------------------------------
 
     const user = fetch('/api/me', { cache: 'no-store' })
