@@ -22,8 +22,7 @@
 
 #include "client/linux/handler/exception_handler.h"
 
-namespace
-{
+namespace {
 
 #ifdef Q_OS_WIN
 constexpr char ExecutableSuffix[] = ".exe";

@@ -13,8 +13,7 @@
 
 #include <csignal>
 
-namespace
-{
+namespace {
 
 const QRegularExpression
     DumpName(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.dmp$"));
