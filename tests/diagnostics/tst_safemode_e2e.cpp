@@ -159,6 +159,9 @@ private slots:
         m_restarted = restarted.first();
         QVERIFY(!m_session.waitForEvent(QStringLiteral("load"), 60000).isEmpty());
         QCOMPARE(recordedSafeMode(), false);
+        // Started with the environment the safe client was given, not with
+        // the engine switched off the GPU as safe mode left it.
+        QVERIFY(!environmentValue(m_restarted, "QTWEBENGINE_CHROMIUM_FLAGS").split(' ').contains("--disable-gpu"));
         QTRY_VERIFY_WITH_TIMEOUT(!windowImage(m_restarted).isNull(), 20000);
         QVERIFY(barRows(windowImage(m_restarted)).isEmpty());
 
