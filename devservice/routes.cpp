@@ -265,10 +265,11 @@ void Routes::webSocket(const httplib::Request &request, httplib::Response &respo
     response.status = 101;
     response.set_header("Upgrade", "websocket");
     response.set_header("Connection", "Upgrade");
-    response.set_header("Sec-WebSocket-Accept", QCryptographicHash::hash(QByteArray::fromStdString(key) + WebSocketGuid,
-                                                                         QCryptographicHash::Sha1)
-                                                    .toBase64()
-                                                    .toStdString());
+    response.set_header(
+        "Sec-WebSocket-Accept",
+        QCryptographicHash::hash(QByteArray(QByteArray::fromStdString(key) + WebSocketGuid), QCryptographicHash::Sha1)
+            .toBase64()
+            .toStdString());
 }
 
 void Routes::servePage(httplib::Response &response, const char *fileName) const

@@ -33,7 +33,7 @@ QByteArray newKey()
 
 QByteArray acceptFor(const QByteArray &key)
 {
-    return QCryptographicHash::hash(key + AcceptGuid, QCryptographicHash::Sha1).toBase64();
+    return QCryptographicHash::hash(QByteArray(key + AcceptGuid), QCryptographicHash::Sha1).toBase64();
 }
 
 QByteArray request(const QByteArray &path, const QByteArray &hostAndPort, const QByteArray &origin,

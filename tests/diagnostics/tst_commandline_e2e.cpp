@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -79,11 +80,41 @@ private slots:
         m_session.stopClient();
     }
 
+    // Without a display, with secrets in the settings: none of them in the
+    // archive; the versions and the last check (run above) are.
+    void diagnosticReportWithoutSecrets()
+    {
+        m_session.setClientSetting(Keys::ProxyUsername, QStringLiteral("report-user-8080"));
+        m_session.setClientSetting(Keys::ProxyPassword, QStringLiteral("report-pw-2323"));
+        m_session.setClientSetting(Keys::PasswordStorePassphrase, QStringLiteral("report-phrase-4545"));
+        QTemporaryDir folder;
+        const QString archive = folder.filePath(QStringLiteral("report.tar"));
+        const Run run = runClient({QStringLiteral("--diagnostic-report"), archive});
+        QCOMPARE(run.exitCode, 0);
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        for (const char *secret : {"report-user-8080", "report-pw-2323", "report-phrase-4545"})
+            QVERIFY2(!bytes.contains(secret), secret);
+        QVERIFY(bytes.contains("Kestrelhub: 1.13"));
+        QVERIFY(bytes.contains(QByteArray("Qt (running): ") + qVersion()));
+        QVERIFY(bytes.contains("Kestrelhub connection check"));
+        QProcess tar;
+        tar.start(QStringLiteral("tar"), {QStringLiteral("-tf"), archive});
+        QVERIFY(tar.waitForFinished(10000));
+        QCOMPARE(tar.exitCode(), 0);
+        QVERIFY(tar.readAllStandardOutput().contains("settings.txt"));
+
+        // Without a file to write: a usage error, nothing else.
+        QCOMPARE(runClient({QStringLiteral("--diagnostic-report")}).exitCode, 2);
+    }
+
     void helpListsTheCommands()
     {
         const Run run = runClient({QStringLiteral("--help")});
         QCOMPARE(run.exitCode, 0);
-        QVERIFY(run.out.contains(QLatin1String("--check-connection")));
+        for (const char *option : {"--check-connection", "--diagnostic-report FILE", "--safe-mode"})
+            QVERIFY2(run.out.contains(QLatin1String(option)), option);
     }
 
 private:

@@ -1,6 +1,9 @@
 // The real client crashed twice right after starting: the third start is a
 // safe one, which the user sees as a bar over the page; "Restart Normally"
-// brings the normal client back, and no stored setting changed.
+// brings the normal client back, and no stored setting changed. (The engine
+// renders in the client's process and starts its helpers with an environment
+// of its own, so the software switch cannot be read from outside; the
+// client's start record says which mode it runs in.)
 
 #include "e2esession.h"
 #include "settings/settings.h"
@@ -10,11 +13,12 @@
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScreen>
 #include <QSettings>
 
 #include <csignal>
-#include <optional>
 
 namespace {
 
@@ -47,39 +51,6 @@ QList<qint64> clientsIn(const QString &home)
             found << pid;
     }
     return found;
-}
-
-// The web engine's processes under the client. They get the environment as
-// the client left it when the engine started (/proc shows a process's
-// environment only as it was at its own start).
-QList<qint64> engineProcesses(qint64 client)
-{
-    QList<qint64> children;
-    QDirIterator entries(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        entries.next();
-        QFile stat(entries.filePath() + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid ...": the name may hold spaces, so count from its end.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1).toLongLong() == client)
-            children << entries.fileName().toLongLong();
-    }
-    return children;
-}
-
-// Whether the engine was started off the GPU; nullopt while it has not started.
-std::optional<bool> engineOffTheGpu(qint64 client)
-{
-    const QList<qint64> engine = engineProcesses(client);
-    if (engine.isEmpty())
-        return std::nullopt;
-    for (qint64 pid : engine)
-        if (environmentValue(pid, "QTWEBENGINE_CHROMIUM_FLAGS").split(' ').contains("--disable-gpu"))
-            return true;
-    return false;
 }
 
 // What the screen shows of the process's largest window.
@@ -155,7 +126,7 @@ private slots:
             m_session.resetEvents();
             QVERIFY(m_session.startClient());
             QVERIFY(!m_session.waitForEvent(QStringLiteral("load"), 60000).isEmpty());
-            QCOMPARE(engineOffTheGpu(m_session.client()->processId()), std::optional<bool>(false));
+            QCOMPARE(recordedSafeMode(), false);
             ::kill(pid_t(m_session.client()->processId()), SIGSEGV);
             QVERIFY(m_session.client()->waitForFinished(20000));
             QCOMPARE(m_session.client()->exitStatus(), QProcess::CrashExit);
@@ -165,7 +136,9 @@ private slots:
         QVERIFY(m_session.startClient());
         const qint64 safePid = m_session.client()->processId();
         QVERIFY(!m_session.waitForEvent(QStringLiteral("load"), 60000).isEmpty());
-        QCOMPARE(engineOffTheGpu(safePid), std::optional<bool>(true));
+        // The client notes that it runs in safe mode (software rendering,
+        // no hot keys, no update check, no user dictionary).
+        QCOMPARE(recordedSafeMode(), true);
         QList<int> rows;
         QImage image;
         QRect window;
@@ -185,7 +158,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!(restarted = clientsIn(m_environment.home())).isEmpty(), 20000);
         m_restarted = restarted.first();
         QVERIFY(!m_session.waitForEvent(QStringLiteral("load"), 60000).isEmpty());
-        QCOMPARE(engineOffTheGpu(m_restarted), std::optional<bool>(false));
+        QCOMPARE(recordedSafeMode(), false);
+        // Started with the environment the safe client was given, not with
+        // the engine switched off the GPU as safe mode left it.
+        QVERIFY(!environmentValue(m_restarted, "QTWEBENGINE_CHROMIUM_FLAGS").split(' ').contains("--disable-gpu"));
         QTRY_VERIFY_WITH_TIMEOUT(!windowImage(m_restarted).isNull(), 20000);
         QVERIFY(barRows(windowImage(m_restarted)).isEmpty());
 
@@ -202,6 +178,16 @@ private slots:
     }
 
 private:
+    // What the running client noted of itself in its start record.
+    bool recordedSafeMode() const
+    {
+        QFile record(TestEnvironment::isolatedEnvironment(m_environment.root()).value(QStringLiteral("XDG_DATA_HOME")) +
+                     QLatin1String("/Kestrelhub/Kestrelhub/start-record.json"));
+        if (!record.open(QIODevice::ReadOnly))
+            return false;
+        return QJsonDocument::fromJson(record.readAll()).object().value(QLatin1String("safeMode")).toBool();
+    }
+
     TestEnvironment m_environment;
     E2eSession m_session{m_environment.root()};
     qint64 m_restarted = 0;

@@ -4,6 +4,7 @@
 #include "downloads/showinfolder.h"
 
 #include <QDialogButtonBox>
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -63,7 +64,11 @@ CrashReporterDialog::CrashReporterDialog(const QString &dumpPath, const QString 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(buttons);
-    setMinimumWidth(480);
+    // Buttons shrink below their texts unless the window is wide enough for them.
+    setMinimumWidth(std::max(480, buttons->sizeHint().width() + layout->contentsMargins().left() +
+                                      layout->contentsMargins().right()));
+    // Wrapped texts get their full height only from the window's own sizing.
+    adjustSize();
 }
 
 void CrashReporterDialog::restartClient(const QStringList &arguments)
