@@ -40,6 +40,9 @@ AutoFillManager::AutoFillManager(PasswordManager *manager, QWidget *parent)
     connect(ui->removeAllPass, &QPushButton::clicked, this, &AutoFillManager::removeAllPass);
     connect(ui->showPasswords, &QPushButton::clicked, this, &AutoFillManager::showPasswords);
     connect(ui->search, &QLineEdit::textChanged, ui->treePass, &TreeWidget::filterString);
+    // A row that cannot be decrypted has nothing to edit.
+    connect(ui->treePass, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *current) { ui->editPass->setEnabled(!current || entryOf(current).readable); });
     ui->treePass->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->treePass, &QWidget::customContextMenuRequested, this, &AutoFillManager::passwordContextMenu);
 

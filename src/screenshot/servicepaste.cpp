@@ -9,23 +9,30 @@
 namespace ServicePaste
 {
 
-// Follows the focus down through frames; a frame whose document the top
-// cannot reach (another origin, a plug-in) or of another origin ends it.
-const char FocusInOwnOriginScript[] = "(function() {"
-                                      "var doc = document;"
-                                      "for (;;) {"
-                                      "    var element = doc.activeElement;"
-                                      "    while (element && element.shadowRoot && element.shadowRoot.activeElement)"
-                                      "        element = element.shadowRoot.activeElement;"
-                                      "    if (!element || !/^(IFRAME|FRAME|OBJECT|EMBED)$/.test(element.tagName))"
-                                      "        return true;"
-                                      "    var inner = null;"
-                                      "    try { inner = element.contentDocument; } catch (e) {}"
-                                      "    if (!inner || inner.location.origin !== location.origin)"
-                                      "        return false;"
-                                      "    doc = inner;"
-                                      "}"
-                                      "})()";
+namespace
+{
+
+// True when the focused element lies in the top document or in frames of its
+// own origin. It follows the focus down through frames; a frame whose
+// document the top cannot reach (another origin, a plug-in) ends it.
+constexpr char FocusInOwnOriginScript[] =
+    "(function() {"
+    "var doc = document;"
+    "for (;;) {"
+    "    var element = doc.activeElement;"
+    "    while (element && element.shadowRoot && element.shadowRoot.activeElement)"
+    "        element = element.shadowRoot.activeElement;"
+    "    if (!element || !/^(IFRAME|FRAME|OBJECT|EMBED)$/.test(element.tagName))"
+    "        return true;"
+    "    var inner = null;"
+    "    try { inner = element.contentDocument; } catch (e) {}"
+    "    if (!inner || inner.location.origin !== location.origin)"
+    "        return false;"
+    "    doc = inner;"
+    "}"
+    "})()";
+
+} // namespace
 
 void paste(QWebEnginePage *page, std::function<void()> refused)
 {

@@ -14,8 +14,4 @@ namespace ServicePaste
 // may come after the call returns.
 void paste(QWebEnginePage *page, std::function<void()> refused);
 
-// Script for the page's isolated world: true when the focused element lies
-// in the top document or in frames of its own origin.
-extern const char FocusInOwnOriginScript[];
-
 } // namespace ServicePaste

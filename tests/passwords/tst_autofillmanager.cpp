@@ -270,7 +270,9 @@ private slots:
         button("showPasswords")->click();
         QVERIFY(column(2) == (QStringList{"pa ss~1", "b0b", "c'rol", ""}));
 
+        QVERIFY(button("editPass")->isEnabled());
         tree()->setCurrentItem(unreadable);
+        QVERIFY(!button("editPass")->isEnabled());
         QClipboard *clipboard = QApplication::clipboard();
         clipboard->setText(QStringLiteral("before"));
         QMetaObject::invokeMethod(m_widget.get(), "copyUsername");
@@ -284,11 +286,12 @@ private slots:
                 dialog->close();
             }
         });
-        button("editPass")->click();
+        QMetaObject::invokeMethod(m_widget.get(), "editPass");
         QVERIFY(!*asked);
 
         button("removePass")->click();
         QCOMPARE(column(1), (QStringList{"alice", "bob", "carol"}));
+        QVERIFY(button("editPass")->isEnabled());
         QCOMPARE(m_manager->allEntries().size(), 3);
         for (const PasswordEntry &e : m_manager->allEntries())
             QVERIFY(e.readable);

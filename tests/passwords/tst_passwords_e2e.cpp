@@ -1,9 +1,13 @@
 #include "e2esession.h"
+#include "passwords/databasepasswordbackend.h"
 #include "passwords/passwordmanager.h"
+#include "passwords/textcipher.h"
 #include "settings/settings.h"
 #include "testenvironment.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -41,7 +45,39 @@ struct StoredLogin {
     QString host;
     QString username;
     QString passwordSha256;
+    bool readable;
 };
+
+QString databaseFile(const QString &profileHome)
+{
+    return profileHome + QLatin1String("/.local/share/Kestrelhub/Kestrelhub/kestrelhub");
+}
+
+// A login of the plain-http server as if saved under a passphrase the
+// client no longer has: the client cannot decrypt it.
+bool storeUnreadableLogin(const QString &profileHome, const QString &server)
+{
+    bool stored = false;
+    {
+        QDir().mkpath(QFileInfo(databaseFile(profileHome)).absolutePath());
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+        db.setDatabaseName(databaseFile(profileHome));
+        if (db.open()) {
+            DatabasePasswordBackend backend(TextCipher(QStringLiteral("a passphrase of long ago")));
+            PasswordEntry entry;
+            entry.host = server;
+            entry.scheme = QStringLiteral("http");
+            entry.username = UserName;
+            entry.password = QStringLiteral("an old password");
+            entry.data = "username=alice&password=an+old+password&email=";
+            backend.addEntry(entry);
+            stored = backend.allEntries().size() == 1;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    return stored;
+}
 
 // What the client has saved, read from its database file with the store's own code.
 QList<StoredLogin> storedLogins(const QString &profileHome)
@@ -49,12 +85,12 @@ QList<StoredLogin> storedLogins(const QString &profileHome)
     QList<StoredLogin> logins;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-        db.setDatabaseName(profileHome + QLatin1String("/.local/share/Kestrelhub/Kestrelhub/kestrelhub"));
+        db.setDatabaseName(databaseFile(profileHome));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
             PasswordManager manager(nullptr);
             for (const PasswordEntry &entry : manager.allEntries())
-                logins.append({entry.host, entry.username, sha256(entry.password)});
+                logins.append({entry.host, entry.username, sha256(entry.password), entry.readable});
         }
         db.close();
     }
@@ -211,6 +247,41 @@ private slots:
         QVERIFY2(openSignInPage(session), "the sign-in page did not open after the restart");
         QVERIFY2(signInPageShows(session, service, UserName, Password, -1),
                  "the sign-in page was not filled after the restart");
+    }
+
+    // A login the client cannot decrypt any more is not filled in; signing in
+    // again puts the new login in its place instead of beside it.
+    void signingInAgainReplacesUnreadableLogin()
+    {
+        TestEnvironment profile;
+        E2eSession session(profile.root());
+        session.setClientSetting(Keys::SavePasswordsOnSites, true);
+        QVERIFY(session.startService());
+        const QString server = QStringLiteral("127.0.0.1:%1").arg(session.servicePort());
+        QVERIFY(storeUnreadableLogin(profile.home(), server));
+        QList<StoredLogin> stored = storedLogins(profile.home());
+        QCOMPARE(stored.size(), 1);
+        QVERIFY(!stored.first().readable);
+
+        QVERIFY(session.startClient());
+        QVERIFY2(openSignInPage(session), "the sign-in page did not open");
+        const QJsonObject login = queueAction(session, {{"action", "login"},
+                                                        {"page", "/signin"},
+                                                        {"username", UserName},
+                                                        {"password", Password},
+                                                        {"email", Email}});
+        QVERIFY(dataOf(login).value(QLatin1String("ok")).toBool());
+        const double signedIn = loginTime(session, UserName);
+        QVERIFY(signedIn >= 0);
+        QVERIFY2(signInPageShows(session, session.serviceUrl(), UserName, Password, signedIn),
+                 "the page after signing in was not filled");
+
+        stored = storedLogins(profile.home());
+        QCOMPARE(stored.size(), 1);
+        QVERIFY(stored.first().readable);
+        QCOMPARE(stored.first().host, server);
+        QCOMPARE(stored.first().username, UserName);
+        QVERIFY(stored.first().passwordSha256 == sha256(Password));
     }
 };
 
