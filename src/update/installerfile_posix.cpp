@@ -1,12 +1,13 @@
 #include "update/installerfile.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +18,7 @@ extern char **environ;
 namespace
 {
 
-constexpr size_t ReadChunk = 256 * 1024;
+constexpr size_t ReadChunk = 1024 * 1024;
 
 QString systemError(int error)
 {
@@ -70,7 +71,10 @@ QByteArray InstallerFile::sha256()
 {
     if (m_fd < 0)
         return QByteArray();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // OpenSSL's digest uses the processor's SHA instructions where there are any.
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        return QByteArray();
     std::vector<char> buffer(ReadChunk);
     off_t offset = 0;
     for (;;) {
@@ -80,10 +84,17 @@ QByteArray InstallerFile::sha256()
             return QByteArray();
         }
         if (read == 0)
-            return hash.result();
-        hash.addData(buffer.data(), int(read));
+            break;
+        if (EVP_DigestUpdate(context.get(), buffer.data(), size_t(read)) != 1)
+            return QByteArray();
         offset += read;
     }
+    QByteArray digest(EVP_MAX_MD_SIZE, '\0');
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), reinterpret_cast<unsigned char *>(digest.data()), &length) != 1)
+        return QByteArray();
+    digest.resize(int(length));
+    return digest;
 }
 
 bool InstallerFile::startDetached(const QStringList &arguments)
