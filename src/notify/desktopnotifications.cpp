@@ -212,14 +212,14 @@ void DesktopNotifications::send(const Message &message)
         {QStringLiteral("category"), QLatin1String(Category)},
         {QStringLiteral("urgency"), QVariant::fromValue(uchar(1))},
     };
-    // One sound only: the service's where it plays them, else ours.
-    if (message.sound && m_capabilities.contains(QLatin1String(SoundCapability))) {
+    // One sound only: the service's where it plays them, else ours once
+    // the service has taken the message (a pop-up that takes over plays its own).
+    const bool serviceSound = message.sound && m_capabilities.contains(QLatin1String(SoundCapability));
+    if (serviceSound)
         hints.insert(QStringLiteral("sound-name"), QLatin1String(SoundName));
-    } else {
+    else
         hints.insert(QStringLiteral("suppress-sound"), true);
-        if (message.sound)
-            emit soundWanted();
-    }
+    const bool ownSound = message.sound && !serviceSound;
     if (!message.avatar.isNull()) {
         const QImage avatar =
             message.avatar.width() > MaxAvatarSide || message.avatar.height() > MaxAvatarSide
@@ -237,10 +237,13 @@ void DesktopNotifications::send(const Message &message)
          << QStringList{QLatin1String(DefaultAction), tr("Open")} << hints << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, CallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, message](QDBusPendingCallWatcher *finished) { notifyFinished(finished, message); });
+            [this, message, ownSound](QDBusPendingCallWatcher *finished) {
+                if (notifyFinished(finished, message) && ownSound)
+                    emit soundWanted();
+            });
 }
 
-void DesktopNotifications::notifyFinished(QDBusPendingCallWatcher *watcher, const Message &message)
+bool DesktopNotifications::notifyFinished(QDBusPendingCallWatcher *watcher, const Message &message)
 {
     watcher->deleteLater();
     const QDBusPendingReply<uint> reply = *watcher;
@@ -254,11 +257,12 @@ void DesktopNotifications::notifyFinished(QDBusPendingCallWatcher *watcher, cons
             type == QDBusError::ServiceUnknown || type == QDBusError::Disconnected)
             m_stalled = true;
         emit failed(message);
-        return;
+        return false;
     }
     m_messageIds.remove(m_lastId);
     m_lastId = reply.value();
     m_messageIds.insert(m_lastId, message.id);
+    return true;
 }
 
 bool DesktopNotifications::fromService() const

@@ -83,7 +83,8 @@ private:
     void ownerChanged(const QString &newOwner);
     void readCapabilities();
     void send(const Message &message);
-    void notifyFinished(QDBusPendingCallWatcher *watcher, const Message &message);
+    // False when the service did not take the message.
+    bool notifyFinished(QDBusPendingCallWatcher *watcher, const Message &message);
     bool fromService() const;
 
     QDBusConnection m_bus;
