@@ -160,9 +160,7 @@ void DesktopNotifications::readCapabilities()
         // A service that cannot say is taken to read no markup and play no sound.
         m_capabilities = reply.isError() ? QStringList() : reply.value();
         m_capabilitiesState = Capabilities::Known;
-        const QList<Message> waiting = std::exchange(m_waiting, {});
-        for (const Message &message : waiting)
-            send(message);
+        sendNext();
     });
 }
 
@@ -193,14 +191,18 @@ bool DesktopNotifications::show(const Message &message)
 {
     if (!isAvailable())
         return false;
-    if (m_capabilitiesState != Capabilities::Known) {
-        m_waiting << message;
-        if (m_capabilitiesState == Capabilities::Unknown)
-            readCapabilities();
-        return true;
-    }
-    send(message);
+    m_waiting << message;
+    if (m_capabilitiesState == Capabilities::Unknown)
+        readCapabilities();
+    sendNext();
     return true;
+}
+
+void DesktopNotifications::sendNext()
+{
+    if (m_inFlight || m_capabilitiesState != Capabilities::Known || m_waiting.isEmpty())
+        return;
+    send(m_waiting.takeFirst());
 }
 
 void DesktopNotifications::send(const Message &message)
@@ -235,11 +237,14 @@ void DesktopNotifications::send(const Message &message)
          << plainText(texts.title, MaxTitleLength, false, false)
          << plainText(texts.content, MaxBodyLength, markup, true)
          << QStringList{QLatin1String(DefaultAction), tr("Open")} << hints << int(-1);
+    m_inFlight = true;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, CallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, message, ownSound](QDBusPendingCallWatcher *finished) {
+                m_inFlight = false;
                 if (notifyFinished(finished, message) && ownSound)
                     emit soundWanted();
+                sendNext();
             });
 }
 
@@ -257,6 +262,12 @@ bool DesktopNotifications::notifyFinished(QDBusPendingCallWatcher *watcher, cons
             type == QDBusError::ServiceUnknown || type == QDBusError::Disconnected)
             m_stalled = true;
         emit failed(message);
+        // Those behind it would wait as long.
+        if (m_stalled) {
+            const QList<Message> waiting = std::exchange(m_waiting, {});
+            for (const Message &next : waiting)
+                emit failed(next);
+        }
         return false;
     }
     m_messageIds.remove(m_lastId);

@@ -218,10 +218,10 @@ private slots:
         StandInNotifications service(connection());
         QVERIFY(service.start());
         DesktopNotifications notifications(connection());
-        for (int i = 0; i < 3; ++i) {
+        // All at once, before any answer has come back.
+        for (int i = 0; i < 3; ++i)
             QVERIFY(notifications.show(message(QString::number(i), QStringLiteral("t"), QStringLiteral("c"))));
-            QTRY_COMPARE(service.calls().size(), i + 1);
-        }
+        QTRY_COMPARE(service.calls().size(), 3);
         const QList<StandInNotifications::Call> calls = service.calls();
         QCOMPARE(calls.at(0).replacesId, 0u);
         QCOMPARE(calls.at(1).replacesId, calls.at(0).id);
