@@ -160,9 +160,7 @@ void DesktopNotifications::readCapabilities()
         // A service that cannot say is taken to read no markup and play no sound.
         m_capabilities = reply.isError() ? QStringList() : reply.value();
         m_capabilitiesState = Capabilities::Known;
-        const QList<Message> waiting = std::exchange(m_waiting, {});
-        for (const Message &message : waiting)
-            send(message);
+        sendNext();
     });
 }
 
@@ -193,14 +191,18 @@ bool DesktopNotifications::show(const Message &message)
 {
     if (!isAvailable())
         return false;
-    if (m_capabilitiesState != Capabilities::Known) {
-        m_waiting << message;
-        if (m_capabilitiesState == Capabilities::Unknown)
-            readCapabilities();
-        return true;
-    }
-    send(message);
+    m_waiting << message;
+    if (m_capabilitiesState == Capabilities::Unknown)
+        readCapabilities();
+    sendNext();
     return true;
+}
+
+void DesktopNotifications::sendNext()
+{
+    if (m_inFlight || m_capabilitiesState != Capabilities::Known || m_waiting.isEmpty())
+        return;
+    send(m_waiting.takeFirst());
 }
 
 void DesktopNotifications::send(const Message &message)
@@ -212,14 +214,14 @@ void DesktopNotifications::send(const Message &message)
         {QStringLiteral("category"), QLatin1String(Category)},
         {QStringLiteral("urgency"), QVariant::fromValue(uchar(1))},
     };
-    // One sound only: the service's where it plays them, else ours.
-    if (message.sound && m_capabilities.contains(QLatin1String(SoundCapability))) {
+    // One sound only: the service's where it plays them, else ours once
+    // the service has taken the message (a pop-up that takes over plays its own).
+    const bool serviceSound = message.sound && m_capabilities.contains(QLatin1String(SoundCapability));
+    if (serviceSound)
         hints.insert(QStringLiteral("sound-name"), QLatin1String(SoundName));
-    } else {
+    else
         hints.insert(QStringLiteral("suppress-sound"), true);
-        if (message.sound)
-            emit soundWanted();
-    }
+    const bool ownSound = message.sound && !serviceSound;
     if (!message.avatar.isNull()) {
         const QImage avatar =
             message.avatar.width() > MaxAvatarSide || message.avatar.height() > MaxAvatarSide
@@ -235,12 +237,18 @@ void DesktopNotifications::send(const Message &message)
          << plainText(texts.title, MaxTitleLength, false, false)
          << plainText(texts.content, MaxBodyLength, markup, true)
          << QStringList{QLatin1String(DefaultAction), tr("Open")} << hints << int(-1);
+    m_inFlight = true;
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, CallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, message](QDBusPendingCallWatcher *finished) { notifyFinished(finished, message); });
+            [this, message, ownSound](QDBusPendingCallWatcher *finished) {
+                m_inFlight = false;
+                if (notifyFinished(finished, message) && ownSound)
+                    emit soundWanted();
+                sendNext();
+            });
 }
 
-void DesktopNotifications::notifyFinished(QDBusPendingCallWatcher *watcher, const Message &message)
+bool DesktopNotifications::notifyFinished(QDBusPendingCallWatcher *watcher, const Message &message)
 {
     watcher->deleteLater();
     const QDBusPendingReply<uint> reply = *watcher;
@@ -254,11 +262,18 @@ void DesktopNotifications::notifyFinished(QDBusPendingCallWatcher *watcher, cons
             type == QDBusError::ServiceUnknown || type == QDBusError::Disconnected)
             m_stalled = true;
         emit failed(message);
-        return;
+        // Those behind it would wait as long.
+        if (m_stalled) {
+            const QList<Message> waiting = std::exchange(m_waiting, {});
+            for (const Message &next : waiting)
+                emit failed(next);
+        }
+        return false;
     }
     m_messageIds.remove(m_lastId);
     m_lastId = reply.value();
     m_messageIds.insert(m_lastId, message.id);
+    return true;
 }
 
 bool DesktopNotifications::fromService() const

@@ -83,7 +83,9 @@ private:
     void ownerChanged(const QString &newOwner);
     void readCapabilities();
     void send(const Message &message);
-    void notifyFinished(QDBusPendingCallWatcher *watcher, const Message &message);
+    void sendNext();
+    // False when the service did not take the message.
+    bool notifyFinished(QDBusPendingCallWatcher *watcher, const Message &message);
     bool fromService() const;
 
     QDBusConnection m_bus;
@@ -93,8 +95,10 @@ private:
     enum class Capabilities { Unknown, Asked, Known };
     Capabilities m_capabilitiesState = Capabilities::Unknown;
     QStringList m_capabilities;
-    // Messages waiting for the service's capabilities, asked once per owner.
+    // Messages waiting for the service's capabilities (asked once per owner)
+    // or for the answer to the one before, whose id the next one replaces.
     QList<Message> m_waiting;
+    bool m_inFlight = false;
     // The notification shown last, replaced by the next one; and which
     // message each live notification of ours stands for.
     uint m_lastId = 0;

@@ -138,29 +138,43 @@ private slots:
         QCOMPARE(service.calls().first().body, QStringLiteral("&lt;a href=&quot;file:///&quot;&gt;x&lt;/a&gt;"));
     }
 
-    // One sound only: the service's where it plays them, ours otherwise.
+    // One sound only: the service's where it plays them, ours otherwise,
+    // and none of ours for a message the service refused (the pop-up that
+    // shows it then plays its own).
     void soundFromOneSide_data()
     {
         QTest::addColumn<bool>("serviceSounds");
-        QTest::newRow("service plays sounds") << true;
-        QTest::newRow("service plays none") << false;
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("service plays sounds") << true << false;
+        QTest::newRow("service plays none") << false << false;
+        QTest::newRow("service plays none, refuses") << false << true;
     }
     void soundFromOneSide()
     {
         QFETCH(bool, serviceSounds);
-        StandInNotifications service(connection(),
-                                     serviceSounds ? QStringList{QStringLiteral("sound")} : QStringList());
+        QFETCH(bool, refused);
+        StandInNotifications service(connection(), serviceSounds ? QStringList{QStringLiteral("sound")} : QStringList());
         QVERIFY(service.start());
+        if (refused)
+            service.setAnswer(StandInNotifications::Answer::WithError);
         DesktopNotifications notifications(connection());
         QSignalSpy ours(&notifications, &DesktopNotifications::soundWanted);
+        QSignalSpy failed(&notifications, &DesktopNotifications::failed);
         Message withSound = message(QStringLiteral("m"), QStringLiteral("t"), QStringLiteral("c"));
         withSound.sound = true;
+        if (refused)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("did not take a message")));
         QVERIFY(notifications.show(withSound));
         QTRY_COMPARE(service.calls().size(), 1);
         const QVariantMap hints = service.calls().first().hints;
         QCOMPARE(hints.contains(QStringLiteral("sound-name")), serviceSounds);
         QCOMPARE(hints.value(QStringLiteral("suppress-sound")).toBool(), !serviceSounds);
-        QCOMPARE(ours.size(), serviceSounds ? 0 : 1);
+        if (refused) {
+            QTRY_COMPARE(failed.size(), 1);
+            QCOMPARE(ours.size(), 0);
+        } else {
+            QTRY_COMPARE(ours.size(), serviceSounds ? 0 : 1);
+        }
     }
 
     void avatarGoesAsImageData()
@@ -204,10 +218,10 @@ private slots:
         StandInNotifications service(connection());
         QVERIFY(service.start());
         DesktopNotifications notifications(connection());
-        for (int i = 0; i < 3; ++i) {
+        // All at once, before any answer has come back.
+        for (int i = 0; i < 3; ++i)
             QVERIFY(notifications.show(message(QString::number(i), QStringLiteral("t"), QStringLiteral("c"))));
-            QTRY_COMPARE(service.calls().size(), i + 1);
-        }
+        QTRY_COMPARE(service.calls().size(), 3);
         const QList<StandInNotifications::Call> calls = service.calls();
         QCOMPARE(calls.at(0).replacesId, 0u);
         QCOMPARE(calls.at(1).replacesId, calls.at(0).id);

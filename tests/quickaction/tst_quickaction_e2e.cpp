@@ -1,5 +1,6 @@
 #include "e2esession.h"
 #include "settings/settings.h"
+#include "standintray.h"
 #include "testenvironment.h"
 #include "xwindows.h"
 
@@ -110,7 +111,10 @@ private slots:
         QProcess *client = session.client();
         QTRY_VERIFY_WITH_TIMEOUT(mainWindowShown(client), 10000);
 
-        // Ctrl+Alt+Q (on by default) hides the main window and brings it back.
+        // Ctrl+Alt+Q (on by default) hides the main window to the tray and
+        // brings it back. (Without a tray it would only minimise it.)
+        StandInTray tray;
+        QVERIFY(tray.isRunning());
         QVERIFY2(pressUntil(QStringLiteral("ctrl+alt+q"), [client] { return !mainWindowShown(client); }),
                  "Ctrl+Alt+Q never hid the main window");
         QVERIFY2(pressUntil(
