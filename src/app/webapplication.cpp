@@ -58,6 +58,12 @@ constexpr char IconFile[] = ":/images/windowstrayicon/windowsWhite.png";
 constexpr char DesktopFileName[] = "kestrelhub";
 constexpr int SingleInstanceConnectTimeoutMs = 500;
 constexpr qint64 HttpCacheBytes = 524288000;
+// The engine's GPU code sets this for Mesa once its threads run. Adding a
+// variable then moves the C library's environment table under threads that
+// read it; set to the same value before any thread, the engine's own write
+// finds the table as it is.
+constexpr char EngineSetVariable[] = "force_s3tc_enable";
+constexpr char EngineSetValue[] = "true";
 constexpr int DelayLoadMs = 3000;
 constexpr int CheckUpdateDelayMs = 2000;
 constexpr int QuickActionLoadMs = 9000;
@@ -72,6 +78,8 @@ static void initResources()
 
 void WebApplication::prepareProcess()
 {
+    if (!qEnvironmentVariableIsSet(EngineSetVariable))
+        qputenv(EngineSetVariable, EngineSetValue);
     setIdentity();
     SpellCheck::prepareDictionaries();
 }

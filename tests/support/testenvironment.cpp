@@ -39,6 +39,9 @@ QHash<QByteArray, Reservation> &reservations()
 
 bool frozen = false;
 
+constexpr char QtTestRunningVariable[] = "QT_QTESTLIB_RUNNING";
+constexpr char QtTestRunningValue[] = "1";
+
 void refuseWhenFrozen(const char *name)
 {
     if (frozen)
@@ -79,6 +82,9 @@ TestEnvironment::TestEnvironment() : m_dir(QDir::tempPath() + QLatin1String("/kh
     const QProcessEnvironment env = isolatedEnvironment(m_dir.path());
     for (const QString &name : env.keys())
         qputenv(name.toLocal8Bit().constData(), env.value(name).toLocal8Bit());
+    // QTest::qExec sets this once the application object exists; set to the
+    // same value here, that write finds the C library's table as it is.
+    qputenv(QtTestRunningVariable, QtTestRunningValue);
     initResources();
 }
 
@@ -151,13 +157,17 @@ int TestEnvironment::checkedExitCode(int code) const
     const QByteArrayList now = currentEnvironment();
     if (now == m_frozen && environ == m_frozenTable && currentEntries() == m_frozenEntries)
         return code;
-    QByteArrayList changed;
-    for (const QByteArray &entry : now)
-        if (!m_frozen.contains(entry))
-            changed << nameOf(entry);
+    // Set or changed ones with their values, removed ones by name.
+    QByteArrayList changed, names;
+    for (const QByteArray &entry : now) {
+        if (!m_frozen.contains(entry)) {
+            changed << entry;
+            names << nameOf(entry);
+        }
+    }
     for (const QByteArray &entry : m_frozen)
-        if (!now.contains(entry) && !changed.contains(nameOf(entry)))
-            changed << nameOf(entry);
+        if (!now.contains(entry) && !names.contains(nameOf(entry)))
+            changed << "unset " + nameOf(entry);
     std::fprintf(stderr,
                  "FAIL: the environment changed while the test ran (%s); it may change only before the "
                  "application object exists\n",
