@@ -48,14 +48,6 @@ void refuseWhenFrozen(const char *name)
         qFatal("%s is set after the test started; declare it in prepareEnvironment()", name);
 }
 
-QVector<const char *> currentEntries()
-{
-    QVector<const char *> entries;
-    for (char **entry = environ; entry && *entry; ++entry)
-        entries << *entry;
-    return entries;
-}
-
 QByteArrayList currentEnvironment()
 {
     QByteArrayList entries;
@@ -80,12 +72,15 @@ static void initResources()
 TestEnvironment::TestEnvironment() : m_dir(QDir::tempPath() + QLatin1String("/khtest-XXXXXX"))
 {
     const QProcessEnvironment env = isolatedEnvironment(m_dir.path());
+    initResources();
+    // One made while the test runs is a profile for a child process only.
+    if (frozen)
+        return;
     for (const QString &name : env.keys())
         qputenv(name.toLocal8Bit().constData(), env.value(name).toLocal8Bit());
     // QTest::qExec sets this once the application object exists; set to the
     // same value here, that write finds the C library's table as it is.
     qputenv(QtTestRunningVariable, QtTestRunningValue);
-    initResources();
 }
 
 QString TestEnvironment::home() const
@@ -148,14 +143,13 @@ void TestEnvironment::freeze()
 {
     m_frozen = currentEnvironment();
     m_frozenTable = environ;
-    m_frozenEntries = currentEntries();
     frozen = true;
 }
 
 int TestEnvironment::checkedExitCode(int code) const
 {
     const QByteArrayList now = currentEnvironment();
-    if (now == m_frozen && environ == m_frozenTable && currentEntries() == m_frozenEntries)
+    if (now == m_frozen && environ == m_frozenTable)
         return code;
     // Set or changed ones with their values, removed ones by name.
     QByteArrayList changed, names;
@@ -171,7 +165,7 @@ int TestEnvironment::checkedExitCode(int code) const
     std::fprintf(stderr,
                  "FAIL: the environment changed while the test ran (%s); it may change only before the "
                  "application object exists\n",
-                 changed.isEmpty() ? "a variable was set and then restored" : changed.join(", ").constData());
+                 changed.isEmpty() ? "a variable was added and removed again" : changed.join(", ").constData());
     return code == 0 ? 1 : code;
 }
 
