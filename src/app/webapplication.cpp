@@ -68,6 +68,12 @@ constexpr int SingleInstanceConnectTimeoutMs = 500;
 // Long enough to read after the capture windows have gone.
 constexpr int PasteRefusedNoteMs = 10000;
 constexpr qint64 HttpCacheBytes = 524288000;
+// The engine's GPU code sets this for Mesa once its threads run. Adding a
+// variable then moves the C library's environment table under threads that
+// read it; set to the same value before any thread, the engine's own write
+// finds the table as it is.
+constexpr char EngineSetVariable[] = "force_s3tc_enable";
+constexpr char EngineSetValue[] = "true";
 constexpr int DelayLoadMs = 3000;
 constexpr int CheckUpdateDelayMs = 2000;
 constexpr int QuickActionLoadMs = 9000;
@@ -82,6 +88,8 @@ static void initResources()
 
 void WebApplication::prepareProcess()
 {
+    if (!qEnvironmentVariableIsSet(EngineSetVariable))
+        qputenv(EngineSetVariable, EngineSetValue);
     setIdentity();
     SpellCheck::prepareDictionaries();
 }

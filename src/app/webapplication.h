@@ -37,7 +37,8 @@ public:
     static WebApplication *instance();
     // What must be in place before the application object exists, while no
     // other thread reads the environment: the application's names (its
-    // folders follow them) and the engine's dictionaries folder.
+    // folders follow them), the engine's dictionaries folder, and the
+    // variables the engine sets itself once it runs.
     static void prepareProcess();
     static QIcon applicationIcon();
     // The file that holds the download records and the saved passwords.

@@ -39,18 +39,13 @@ QHash<QByteArray, Reservation> &reservations()
 
 bool frozen = false;
 
+constexpr char QtTestRunningVariable[] = "QT_QTESTLIB_RUNNING";
+constexpr char QtTestRunningValue[] = "1";
+
 void refuseWhenFrozen(const char *name)
 {
     if (frozen)
         qFatal("%s is set after the test started; declare it in prepareEnvironment()", name);
-}
-
-QVector<const char *> currentEntries()
-{
-    QVector<const char *> entries;
-    for (char **entry = environ; entry && *entry; ++entry)
-        entries << *entry;
-    return entries;
 }
 
 QByteArrayList currentEnvironment()
@@ -77,9 +72,15 @@ static void initResources()
 TestEnvironment::TestEnvironment() : m_dir(QDir::tempPath() + QLatin1String("/khtest-XXXXXX"))
 {
     const QProcessEnvironment env = isolatedEnvironment(m_dir.path());
+    initResources();
+    // One made while the test runs is a profile for a child process only.
+    if (frozen)
+        return;
     for (const QString &name : env.keys())
         qputenv(name.toLocal8Bit().constData(), env.value(name).toLocal8Bit());
-    initResources();
+    // QTest::qExec sets this once the application object exists; set to the
+    // same value here, that write finds the C library's table as it is.
+    qputenv(QtTestRunningVariable, QtTestRunningValue);
 }
 
 QString TestEnvironment::home() const
@@ -142,26 +143,29 @@ void TestEnvironment::freeze()
 {
     m_frozen = currentEnvironment();
     m_frozenTable = environ;
-    m_frozenEntries = currentEntries();
     frozen = true;
 }
 
 int TestEnvironment::checkedExitCode(int code) const
 {
     const QByteArrayList now = currentEnvironment();
-    if (now == m_frozen && environ == m_frozenTable && currentEntries() == m_frozenEntries)
+    if (now == m_frozen && environ == m_frozenTable)
         return code;
-    QByteArrayList changed;
-    for (const QByteArray &entry : now)
-        if (!m_frozen.contains(entry))
-            changed << nameOf(entry);
+    // Set or changed ones with their values, removed ones by name.
+    QByteArrayList changed, names;
+    for (const QByteArray &entry : now) {
+        if (!m_frozen.contains(entry)) {
+            changed << entry;
+            names << nameOf(entry);
+        }
+    }
     for (const QByteArray &entry : m_frozen)
-        if (!now.contains(entry) && !changed.contains(nameOf(entry)))
-            changed << nameOf(entry);
+        if (!now.contains(entry) && !names.contains(nameOf(entry)))
+            changed << "unset " + nameOf(entry);
     std::fprintf(stderr,
                  "FAIL: the environment changed while the test ran (%s); it may change only before the "
                  "application object exists\n",
-                 changed.isEmpty() ? "a variable was set and then restored" : changed.join(", ").constData());
+                 changed.isEmpty() ? "a variable was added and removed again" : changed.join(", ").constData());
     return code == 0 ? 1 : code;
 }
 

@@ -11,7 +11,9 @@
 #include <utility>
 
 // A throw-away profile for one test process: HOME and every XDG folder point
-// into a temporary directory, so no test reads or writes a real profile.
+// into a temporary directory, so no test reads or writes a real profile. One
+// made while the test runs only makes the folders, for a child process
+// (isolatedEnvironment()).
 //
 // The process environment is set here, before the application object exists,
 // and never again: the web engine's threads (and the GL driver's) read it
@@ -53,10 +55,9 @@ public:
 private:
     QTemporaryDir m_dir;
     QByteArrayList m_frozen;
-    // The C library's table and entries as well: a variable set and then
-    // restored leaves the same text but mostly not the same pointers.
+    // The C library's table as well: a variable added and removed again
+    // leaves the same text but often a table moved elsewhere.
     char **m_frozenTable = nullptr;
-    QVector<const char *> m_frozenEntries;
 };
 
 // http://127.0.0.1:<port>
