@@ -10,6 +10,7 @@
 #include "settings/endpoints.h"
 #include "settings/settings.h"
 #include "shell/spellcheck.h"
+#include "shell/webprofile.h"
 #include "ui_preferences.h"
 
 #include <QCloseEvent>
@@ -174,7 +175,7 @@ void Preferences::loadDoNotDisturb()
 
 void Preferences::loadFontSettings()
 {
-    const QWebEngineSettings *engine = QWebEngineSettings::globalSettings();
+    const QWebEngineSettings *engine = WebProfile::instance()->settings();
     ui->enableFontSetting->setChecked(readBool(Keys::EnableFontSetting));
     ui->currentFontLineEdit->setText(readString(Keys::CurrentFontFamilies, QString::fromUtf8(DefaultFontFamilyList)));
     ui->currentFontLineEdit->setCursorPosition(0); // the list's start, not its end
@@ -251,7 +252,7 @@ void Preferences::saveSettings()
     writeSetting(Keys::IsQuitWhenClose, ui->quitCheckBox->isChecked());
     if (readBool(Keys::CheckSpelling) != ui->checkSpelling->isChecked()) {
         writeSetting(Keys::CheckSpelling, ui->checkSpelling->isChecked());
-        SpellCheck::apply(QWebEngineProfile::defaultProfile());
+        SpellCheck::apply(WebProfile::instance());
     }
     // The first entry is the state as loaded; only another one is a choice.
     if (ui->doNotDisturb->currentIndex() > 0) {
@@ -408,7 +409,7 @@ void Preferences::chooseDownPath()
 
 void Preferences::on_ClearBrowsingData_clicked()
 {
-    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    QWebEngineProfile *profile = WebProfile::instance();
     if (ui->BrowsingHistoryCheck->isChecked())
         profile->clearAllVisitedLinks();
     if (ui->CookiesAndSiteDataCheck->isChecked())

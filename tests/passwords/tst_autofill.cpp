@@ -5,6 +5,7 @@
 #include "passwords/webautofill.h"
 #include "settings/settings.h"
 #include "shell/webpage.h"
+#include "shell/webprofile.h"
 #include "webtest.h"
 
 #include <QSqlQuery>
@@ -104,7 +105,7 @@ private slots:
 
     void captureScriptInstalledLast()
     {
-        const QList<QWebEngineScript> scripts = QWebEngineProfile::defaultProfile()->scripts()->toList();
+        const QList<QWebEngineScript> scripts = WebProfile::instance()->scripts()->toList();
         QVERIFY(!scripts.isEmpty());
         const QWebEngineScript capture = scripts.last();
         QCOMPARE(capture.name(), QStringLiteral("_kestrelhub_autofill"));
@@ -123,7 +124,7 @@ private slots:
     void servicePageLoginIsSaved()
     {
         QFETCH(bool, lateForm);
-        WebPage page(QWebEngineProfile::defaultProfile(), nullptr);
+        WebPage page(WebProfile::instance(), nullptr);
         QVERIFY(WebTest::load(&page, loginUrl(m_service)));
         QVERIFY(WebTest::waitFor(&page, QStringLiteral("window.KhAutoFill")));
         if (lateForm) {
@@ -184,7 +185,7 @@ private slots:
         QFETCH(bool, enabled);
         QFETCH(QString, password);
         writeSetting(Keys::SavePasswordsOnSites, enabled);
-        WebPage page(QWebEngineProfile::defaultProfile(), nullptr);
+        WebPage page(WebProfile::instance(), nullptr);
         QVERIFY(WebTest::load(&page, loginUrl(m_service)));
         QVERIFY(WebTest::waitFor(&page, QStringLiteral("window.KhAutoFill")));
         QVERIFY(WebTest::evaluate(&page, QStringLiteral("submitLogin('alice', '%1', '')").arg(password)).toBool());
@@ -210,7 +211,7 @@ private slots:
     {
         QFETCH(QString, reported);
         QFETCH(bool, saved);
-        WebPage page(QWebEngineProfile::defaultProfile(), nullptr);
+        WebPage page(WebProfile::instance(), nullptr);
         QVERIFY(WebTest::load(&page, loginUrl(m_other)));
         WebAutoFill receiver(&page, autoFill());
         QString frameUrl = reported;
@@ -278,7 +279,7 @@ private slots:
         autoFill()->passwordManager()->markUsed(older);
         writeSetting(Keys::SavePasswordsOnSites, enabled);
 
-        WebPage page(QWebEngineProfile::defaultProfile(), nullptr);
+        WebPage page(WebProfile::instance(), nullptr);
         QVERIFY(WebTest::load(&page, url));
         if (enabled) {
             QVERIFY(WebTest::waitFor(&page, QStringLiteral("fields() == 'older|o||t'")));
@@ -309,7 +310,7 @@ private slots:
     {
         QFETCH(QByteArray, data);
         QFETCH(QString, fields);
-        WebPage page(QWebEngineProfile::defaultProfile(), nullptr);
+        WebPage page(WebProfile::instance(), nullptr);
         const QUrl url = loginUrl(m_other);
         QVERIFY(WebTest::load(&page, url));
         WebTest::evaluate(&page, AutoFillScripts::fillScript(data, url) + QLatin1String(";window.filled = true;"));
@@ -320,7 +321,7 @@ private slots:
     // A page that moved on to another site before the script ran is not filled.
     void fillScriptOnlyForItsPage()
     {
-        WebPage page(QWebEngineProfile::defaultProfile(), nullptr);
+        WebPage page(WebProfile::instance(), nullptr);
         QVERIFY(WebTest::load(&page, loginUrl(m_other)));
         WebTest::evaluate(&page, AutoFillScripts::fillScript("user=a&pass=b", loginUrl(m_service)) +
                                      QLatin1String(";window.filled = true;"));

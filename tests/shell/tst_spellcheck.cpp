@@ -2,6 +2,7 @@
 #include "shell/spellcheck.h"
 #include "shell/userdictionary.h"
 #include "shell/webpage.h"
+#include "shell/webprofile.h"
 #include "testenvironment.h"
 #include "tst_tabs_fixture.h"
 
@@ -45,7 +46,7 @@ private slots:
     {
         m_window.reset();
         clearSettings();
-        SpellCheck::apply(QWebEngineProfile::defaultProfile());
+        SpellCheck::apply(WebProfile::instance());
     }
 
     void languages_data()
@@ -127,7 +128,7 @@ private slots:
         QVERIFY(spelling->isChecked());
         spelling->trigger();
         QVERIFY(!readBool(Keys::CheckSpelling));
-        QVERIFY(!QWebEngineProfile::defaultProfile()->isSpellCheckEnabled());
+        QVERIFY(!WebProfile::instance()->isSpellCheckEnabled());
 
         openField();
         // The menu of the field itself shows, without suggestions.
@@ -143,7 +144,7 @@ private slots:
         QVERIFY2(dictionary->canAdd(), "no dictionary converter");
         // The engine reads the user's folder, which links the installed dictionaries.
         const QString folder = qEnvironmentVariable(SpellCheck::DictionariesVariable);
-        QVERIFY(folder.startsWith(QStandardPaths::writableLocation(QStandardPaths::DataLocation)));
+        QVERIFY(folder.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)));
         QVERIFY(QFileInfo(folder + QStringLiteral("/en-US.bdic")).isSymLink());
 
         openField();
@@ -166,7 +167,7 @@ private slots:
         QVERIFY(!entries.contains(QStringLiteral("receive")));
 
         // Kept: a later start has the built dictionary at once, without building again.
-        QFile words(QStandardPaths::writableLocation(QStandardPaths::DataLocation) + QLatin1Char('/') +
+        QFile words(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1Char('/') +
                     QLatin1String(UserDictionary::WordsFileName));
         QVERIFY(words.open(QIODevice::ReadOnly));
         QCOMPARE(words.readAll(), QByteArray("recieve\n"));
