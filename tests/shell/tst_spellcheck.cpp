@@ -193,7 +193,9 @@ private:
         m_window->view->setFocus();
         WebTest::evaluate(m_window->view->page(), QStringLiteral("document.getElementById('field').focus()"));
         QTRY_VERIFY(m_window->view->focusProxy() && m_window->view->focusProxy()->hasFocus());
-        QTest::keyClicks(m_window->view->focusProxy(), QLatin1String(Misspelt) + QLatin1String(" it "));
+        // Inserted as typing inserts it (Qt 6's view takes no synthetic key events).
+        WebTest::evaluate(m_window->view->page(), QStringLiteral("document.execCommand('insertText', false, '%1 it ')")
+                                                      .arg(QLatin1String(Misspelt)));
         QVERIFY(WebTest::waitFor(m_window->view->page(),
                                  QStringLiteral("document.getElementById('field').value.length > 8")));
     }
