@@ -404,9 +404,14 @@ private slots:
         QVERIFY(loaded.wait(20000));
         QTRY_VERIFY(view->focusProxy());
 
-        QTest::mouseClick(view->focusProxy(), Qt::RightButton, {}, view->rect().center());
+        // Right after its load, Qt 6's page may not take input yet: click
+        // again until a menu opens.
         QMenu *menu = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((menu = view->findChild<QMenu *>()) && menu->isVisible(), 10000);
+        const auto rightClickOpensMenu = [&] {
+            QTest::mouseClick(view->focusProxy(), Qt::RightButton, {}, view->rect().center());
+            return QTest::qWaitFor([&] { return (menu = view->findChild<QMenu *>()) && menu->isVisible(); }, 1000);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(rightClickOpensMenu(), 10000);
         const QStringList entries = texts(menu->actions());
         menu->close();
         QVERIFY2(entries.contains(QLatin1String("Copy link address")), qPrintable(entries.join(QLatin1Char('|'))));
