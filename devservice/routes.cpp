@@ -306,7 +306,9 @@ void Routes::login(const httplib::Request &request, httplib::Response &response)
         return;
     }
     const SessionStore::Cookies cookies = m_sessions.open(user);
-    const std::string attributes = "; Path=/; HttpOnly; SameSite=Lax";
+    // "Keep me signed in" makes the cookies outlive the browser's session.
+    const std::string lifetime = request.get_param_value("remember") == "1" ? "; Max-Age=2592000" : "";
+    const std::string attributes = "; Path=/; HttpOnly; SameSite=Lax" + lifetime;
     response.set_header("Set-Cookie", std::string(SessionStore::IdCookie) + "=" + cookies.id + attributes);
     response.set_header("Set-Cookie",
                         std::string(SessionStore::SignatureCookie) + "=" + cookies.signature + attributes);

@@ -7,6 +7,7 @@
 #include "downloads/downloaditemstore.h"
 #include "downloads/downloadmanager.h"
 #include "downloads/downloadmodel.h"
+#include "downloads/downloadrequest.h"
 #include "settings/settings.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWebEngineDownloadItem>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -115,11 +115,11 @@ double engineSeconds(QWebEnginePage &page, DownloadManager *manager, const QStri
     writeSetting(Keys::DefaultDownloadPath, folder);
     // A real event loop: a polling wait sleeps between rounds and starves the engine.
     QEventLoop loop;
-    QWebEngineDownloadItem *item = nullptr;
+    DownloadRequest *item = nullptr;
     const auto connection = QObject::connect(
-        page.profile(), &QWebEngineProfile::downloadRequested, &loop, [&](QWebEngineDownloadItem *requested) {
+        page.profile(), &QWebEngineProfile::downloadRequested, &loop, [&](DownloadRequest *requested) {
             item = requested;
-            QObject::connect(requested, &QWebEngineDownloadItem::finished, &loop, &QEventLoop::quit);
+            DownloadRequests::onFinished(requested, &loop, [&loop] { loop.quit(); });
             if (manager) {
                 manager->download(requested);
             } else {
@@ -136,7 +136,7 @@ double engineSeconds(QWebEnginePage &page, DownloadManager *manager, const QStri
     const double seconds = timer.nsecsElapsed() / 1e9;
     QObject::disconnect(connection);
     const bool done = item && item->isFinished();
-    if (!done || item->state() != QWebEngineDownloadItem::DownloadCompleted)
+    if (!done || item->state() != DownloadRequest::DownloadCompleted)
         return -1;
     const QString saved = QDir(item->downloadDirectory()).filePath(item->downloadFileName());
     const bool whole = QFileInfo(saved).size() == DownloadBytes;

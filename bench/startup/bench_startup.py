@@ -4,14 +4,31 @@ Qt WebEngine window loading the same page, side by side in one run.
 
 Time: from process start to the home page's load event (as the stand-in
 service records it). Memory: PSS of the process and all its web-engine
-processes, 3 s after the load event."""
+processes, 3 s after the load event.
+
+  bench_startup.py <build> [<other build>...]
+With more than one build folder (the Qt 6 build in build/ and the Qt 5 build
+in build-qt5/), each client is measured against its own build's bare window,
+all in the same run, in turns, and printed as one table."""
 import json, os, shutil, signal, statistics, subprocess, sys, tempfile, time, urllib.request
 
-build = sys.argv[1]
+builds = [b for b in sys.argv[1:] if os.path.isfile(os.path.join(b, "bin", "kestrelhub"))]
+if not builds:
+    raise SystemExit("no built client in " + " ".join(sys.argv[1:]))
 runs = int(os.environ.get("KH_BENCH_RUNS", "5"))
-client = os.path.join(build, "bin", "kestrelhub")
-floor = os.path.join(build, "bin", "bench_minimal_webview")
-service = os.path.join(build, "bin", "kestrelhub-devservice")
+service = os.path.join(builds[0], "bin", "kestrelhub-devservice")
+
+
+def qt_of(build):
+    """The Qt major version a build folder was configured for."""
+    try:
+        with open(os.path.join(build, "CMakeCache.txt")) as cache:
+            for line in cache:
+                if line.startswith("KH_QT_MAJOR:"):
+                    return "Qt " + line.strip().split("=", 1)[1]
+    except OSError:
+        pass
+    return os.path.basename(os.path.normpath(build))
 
 
 def http(base, path, body=None):
@@ -86,10 +103,15 @@ def main():
     server = subprocess.Popen([service, "--port", "0"], stdout=subprocess.PIPE, text=True)
     line = server.stdout.readline().strip()
     base = "http://127.0.0.1:" + line.split("=", 1)[1]
-    results = {"client": [], "floor": []}
+    commands = {}
+    for build in builds:
+        qt = qt_of(build)
+        commands[f"{qt} client"] = [os.path.join(build, "bin", "kestrelhub")]
+        commands[f"{qt} floor"] = [os.path.join(build, "bin", "bench_minimal_webview"), base + "/projects"]
+    results = {name: [] for name in commands}
     try:
         for run in range(runs):
-            for name, command in (("client", [client]), ("floor", [floor, base + "/projects"])):
+            for name, command in commands.items():
                 root = tempfile.mkdtemp(prefix="khbench-")
                 try:
                     results[name].append(measure(command, base, root))
@@ -103,9 +125,11 @@ def main():
         ms = statistics.median(v[0] for v in values)
         mib = statistics.median(v[1] for v in values)
         medians[name] = (ms, mib)
-        print(f"  {name:7s} load event {ms:7.0f} ms   PSS after 3 s {mib:7.1f} MiB")
-    (cms, cmib), (fms, fmib) = medians["client"], medians["floor"]
-    print(f"  client/floor: time {cms / fms * 100:.0f} %, memory {cmib / fmib * 100:.0f} %")
+        print(f"  {name:12s} load event {ms:7.0f} ms   PSS after 3 s {mib:7.1f} MiB")
+    for build in builds:
+        qt = qt_of(build)
+        (cms, cmib), (fms, fmib) = medians[f"{qt} client"], medians[f"{qt} floor"]
+        print(f"  {qt} client/floor: time {cms / fms * 100:.0f} %, memory {cmib / fmib * 100:.0f} %")
 
 
 main()

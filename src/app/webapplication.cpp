@@ -34,6 +34,7 @@
 #include "shell/mainwindow.h"
 #include "shell/popmanager.h"
 #include "shell/spellcheck.h"
+#include "shell/webprofile.h"
 #include "shell/webview.h"
 #include "update/appcastupdater.h"
 #include "update/feedupdater.h"
@@ -141,6 +142,9 @@ WebApplication::~WebApplication()
     delete m_downloadManager.data();
     delete m_preferences.data();
     delete m_tasklistSideBar.data();
+    // The engine writes out cookies and site data when the profile ends,
+    // which must come after every page is gone.
+    WebProfile::release();
     // Hot keys are released while the display connection is still there.
     for (GlobalShortcut *shortcut : {m_openSoftwareShortcut, m_screenCaptureShortcut, m_quickActionShortcut})
         delete shortcut;
@@ -165,7 +169,7 @@ QIcon WebApplication::applicationIcon()
 QString WebApplication::databasePath()
 {
     // The local (not roaming) data folder on Windows; the same folder as ever elsewhere.
-    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DataLocation) +
+    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
                                     QDir::separator() + QLatin1String(DatabaseFileName));
 }
 
@@ -258,7 +262,7 @@ void WebApplication::createTable()
 
 void WebApplication::configureWebEngine()
 {
-    QWebEngineSettings *settings = QWebEngineSettings::globalSettings();
+    QWebEngineSettings *settings = WebProfile::instance()->settings();
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, false);
     settings->setAttribute(QWebEngineSettings::WebGLEnabled, false);
@@ -268,7 +272,7 @@ void WebApplication::configureWebEngine()
     settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
     settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
 
-    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    QWebEngineProfile *profile = WebProfile::instance();
     profile->setHttpAcceptLanguage(ProfileIdentity::acceptLanguage(QLocale().uiLanguages()));
     profile->setHttpUserAgent(ProfileIdentity::userAgent(profile->httpUserAgent(), applicationVersion()));
     profile->setHttpCacheMaximumSize(int(HttpCacheBytes));
@@ -417,7 +421,7 @@ void WebApplication::loadSettings(int mode)
 
 void WebApplication::applyFontSettings()
 {
-    QWebEngineSettings *settings = QWebEngineSettings::globalSettings();
+    QWebEngineSettings *settings = WebProfile::instance()->settings();
     const std::pair<SettingKey, QWebEngineSettings::FontFamily> families[] = {
         {Keys::StandardFont, QWebEngineSettings::StandardFont},
         {Keys::FantasyFont, QWebEngineSettings::FantasyFont},

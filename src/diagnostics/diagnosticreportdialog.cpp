@@ -1,4 +1,5 @@
 #include "diagnostics/diagnosticreportdialog.h"
+#include "shell/webprofile.h"
 
 #include "app/diagnosticlog.h"
 #include "app/messagebox.h"
@@ -105,7 +106,7 @@ DiagnosticReport::Options DiagnosticReportDialog::options() const
     const QString dumps = CrashHandler::instance().dumpDirectory();
     options.dumpFolder = dumps.isEmpty() ? QDir::tempPath() : dumps;
     options.engineVersion =
-        DiagnosticReport::chromiumVersionFromUserAgent(QWebEngineProfile::defaultProfile()->httpUserAgent());
+        DiagnosticReport::chromiumVersionFromUserAgent(WebProfile::instance()->httpUserAgent());
     options.platformName = QGuiApplication::platformName();
     options.renderingMode = renderingMode();
     options.logText = DiagnosticLog::recentText();

@@ -19,7 +19,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
-#include <QWebEngineDownloadItem>
 
 namespace
 {
@@ -126,7 +125,7 @@ void DownloadManager::importLegacyList()
     removeSettingGroup(group);
 }
 
-void DownloadManager::download(QWebEngineDownloadItem *download)
+void DownloadManager::download(DownloadRequest *download)
 {
     if (!download)
         return;

@@ -4,6 +4,8 @@
 #include <QModelIndex>
 #include <QSet>
 
+#include "downloads/downloadrequest.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,7 +13,6 @@
 class DownloadModel;
 class DownloadWidget;
 class QFileIconProvider;
-class QWebEngineDownloadItem;
 namespace Ui
 {
 class DownloadDialog;
@@ -36,7 +37,7 @@ public:
     DownloadWidget *rowWidget(int row);
 
 public slots:
-    void download(QWebEngineDownloadItem *download);
+    void download(DownloadRequest *download);
     void cleanup();
 
 private slots:

@@ -3,13 +3,13 @@
 #include "ui_downloaditem.h"
 
 #include "downloads/downloadnames.h"
+#include "downloads/downloadrequest.h"
 #include "downloads/downloadtexts.h"
 #include "downloads/showinfolder.h"
 
 #include <QTimer>
-#include <QWebEngineDownloadItem>
 
-DownloadWidget::DownloadWidget(QWebEngineDownloadItem *download, QWidget *parent)
+DownloadWidget::DownloadWidget(DownloadRequest *download, QWidget *parent)
     : QWidget(parent), m_form(std::make_unique<Ui::DownloadItem>()), m_download(download)
 {
     m_form->setupUi(this);
@@ -23,11 +23,12 @@ DownloadWidget::DownloadWidget(QWebEngineDownloadItem *download, QWidget *parent
     m_fileInfo.setFile(QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
     m_fileKey = fileKeyOfDownload(download->url());
     m_form->fileNameLabel->setText(m_fileInfo.fileName());
-    connect(download, &QWebEngineDownloadItem::downloadProgress, this, &DownloadWidget::updateDataReadProgress);
-    connect(download, &QWebEngineDownloadItem::finished, this, &DownloadWidget::httpFinished);
+    DownloadRequests::onProgress(download, this,
+                                 [this](qint64 received, qint64 total) { updateDataReadProgress(received, total); });
+    DownloadRequests::onFinished(download, this, [this] { httpFinished(); });
     // A download the engine cannot even start (its file cannot be created)
     // stops as interrupted without ever finishing.
-    connect(download, &QWebEngineDownloadItem::stateChanged, this,
+    connect(download, &DownloadRequest::stateChanged, this,
             [this] { QTimer::singleShot(0, this, &DownloadWidget::handleStateChanged); });
     m_form->downloadInfoLabel->clear();
     m_form->progressBar->setValue(0);
@@ -114,7 +115,7 @@ void DownloadWidget::httpFinished()
         return;
     m_bytesReceived = m_download->receivedBytes();
     switch (m_download->state()) {
-    case QWebEngineDownloadItem::DownloadCompleted:
+    case DownloadRequest::DownloadCompleted:
         m_ended = true;
         m_form->downloadInfoLabel->setText(completedText(m_bytesReceived));
         m_form->openButton->setEnabled(true);
@@ -127,10 +128,10 @@ void DownloadWidget::httpFinished()
         m_form->stopButton->hide();
         emit statusChanged(Completed);
         break;
-    case QWebEngineDownloadItem::DownloadCancelled:
+    case DownloadRequest::DownloadCancelled:
         endAs(stoppedText(m_bytesReceived, m_shownTotal));
         break;
-    case QWebEngineDownloadItem::DownloadInterrupted:
+    case DownloadRequest::DownloadInterrupted:
         endAs(interruptionText());
         break;
     default:
@@ -142,7 +143,7 @@ void DownloadWidget::handleStateChanged()
 {
     // Checked once the engine is done with the change: a download it resumes
     // by itself passes through the interrupted state and goes on.
-    if (!m_download || m_download->isFinished() || m_download->state() != QWebEngineDownloadItem::DownloadInterrupted)
+    if (!m_download || m_download->isFinished() || m_download->state() != DownloadRequest::DownloadInterrupted)
         return;
     m_bytesReceived = m_download->receivedBytes();
     endAs(interruptionText());

@@ -5,9 +5,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "downloads/downloadrequest.h"
+
 #include <memory>
 
-class QWebEngineDownloadItem;
 namespace Ui
 {
 class DownloadItem;
@@ -26,7 +27,7 @@ public:
 
     // `download` is null for a row rebuilt from the stored records. A live
     // download must already carry its final path.
-    explicit DownloadWidget(QWebEngineDownloadItem *download, QWidget *parent = nullptr);
+    explicit DownloadWidget(DownloadRequest *download, QWidget *parent = nullptr);
     ~DownloadWidget() override;
 
     QString fileKey() const { return m_fileKey; }
@@ -34,7 +35,7 @@ public:
     QFileInfo fileInfo() const { return m_fileInfo; }
     void setFile(const QString &path) { m_fileInfo.setFile(path); }
     QString infoText() const;
-    QWebEngineDownloadItem *downloadItem() const { return m_download; }
+    DownloadRequest *downloadItem() const { return m_download; }
     // Still transferring: its Stop button is live.
     bool isRunning() const;
     void setFileIcon(const QPixmap &pixmap);
@@ -72,5 +73,5 @@ private:
     qint64 m_shownTotal = 0;
     QElapsedTimer m_downloadTime;
     bool m_ended = false;
-    QPointer<QWebEngineDownloadItem> m_download;
+    QPointer<DownloadRequest> m_download;
 };

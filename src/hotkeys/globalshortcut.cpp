@@ -19,10 +19,19 @@ QHash<NativeCombination, GlobalShortcut *> &shortcutTable()
     return table;
 }
 
+// The filter's result pointer is long * in Qt 5 and qintptr * in Qt 6.
+template <typename Method>
+struct ResultOf;
+template <typename Class, typename Result>
+struct ResultOf<bool (Class::*)(const QByteArray &, void *, Result *)> {
+    using type = Result;
+};
+using NativeResult = ResultOf<decltype(&QAbstractNativeEventFilter::nativeEventFilter)>::type;
+
 class HotKeyFilter : public QAbstractNativeEventFilter
 {
 public:
-    bool nativeEventFilter(const QByteArray &eventType, void *message, long *) override
+    bool nativeEventFilter(const QByteArray &eventType, void *message, NativeResult *) override
     {
         quint32 key = 0;
         quint32 mods = 0;

@@ -2,9 +2,9 @@
 // each state of Num Lock and Caps Lock, and its key presses arrive as xcb
 // events on Qt's own connection.
 #include "hotkeys/globalshortcut_p.h"
+#include "hotkeys/x11display.h"
 
 #include <QGuiApplication>
-#include <QX11Info>
 
 #include <X11/XF86keysym.h>
 #include <X11/Xlib.h>
@@ -74,7 +74,8 @@ unsigned long keysymFor(Qt::Key key)
 
 xcb_window_t rootWindow()
 {
-    return xcb_window_t(QX11Info::appRootWindow());
+    Display *display = X11Display::display();
+    return display ? xcb_window_t(DefaultRootWindow(display)) : XCB_NONE;
 }
 
 void ungrab(xcb_connection_t *connection, quint32 keycode, quint32 modifiers)
@@ -87,7 +88,7 @@ void ungrab(xcb_connection_t *connection, quint32 keycode, quint32 modifiers)
 
 bool available()
 {
-    static const bool x11 = QX11Info::isPlatformX11() && QX11Info::connection();
+    static const bool x11 = X11Display::display() && X11Display::connection();
     static bool told = false;
     if (!x11 && !told) {
         told = true;
@@ -102,7 +103,7 @@ quint32 nativeKeycode(Qt::Key key)
     const unsigned long keysym = keysymFor(key);
     if (keysym == NoSymbol)
         return 0;
-    return XKeysymToKeycode(QX11Info::display(), keysym);
+    return XKeysymToKeycode(X11Display::display(), keysym);
 }
 
 quint32 nativeModifiers(Qt::KeyboardModifiers modifiers)
@@ -121,7 +122,7 @@ quint32 nativeModifiers(Qt::KeyboardModifiers modifiers)
 
 bool registerKey(quint32 nativeKey, quint32 nativeMods)
 {
-    xcb_connection_t *connection = QX11Info::connection();
+    xcb_connection_t *connection = X11Display::connection();
     xcb_void_cookie_t cookies[std::size(LockVariants)];
     for (std::size_t i = 0; i < std::size(LockVariants); ++i) {
         cookies[i] = xcb_grab_key_checked(connection, 1, rootWindow(), quint16(nativeMods | LockVariants[i]),
@@ -145,7 +146,7 @@ bool registerKey(quint32 nativeKey, quint32 nativeMods)
 
 bool unregisterKey(quint32 nativeKey, quint32 nativeMods)
 {
-    xcb_connection_t *connection = QX11Info::connection();
+    xcb_connection_t *connection = X11Display::connection();
     if (!connection)
         return false;
     ungrab(connection, nativeKey, nativeMods);

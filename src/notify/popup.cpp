@@ -11,7 +11,7 @@
 #include <QGuiApplication>
 #include <QPropertyAnimation>
 #include <QScreen>
-#include <QSound>
+#include <QSoundEffect>
 #include <QPointer>
 #include <QTimer>
 #include <QTimerEvent>
@@ -23,7 +23,7 @@
 namespace {
 
 constexpr char TemplateResource[] = ":/html/index.html";
-constexpr char SoundResource[] = ":/html/Messaging.wav";
+constexpr char SoundResource[] = "qrc:/html/Messaging.wav";
 constexpr char ChannelName[] = "msgnotifation";
 // A base inside the resources lets the page load the web channel client.
 constexpr char PageBaseUrl[] = "qrc:/html/index.html";
@@ -193,8 +193,10 @@ void Popup::showMessage(const QString &icon, const QString &title, const QString
 
     if (readBool(Keys::IsNotificationSound)) {
         // Made only when it will play: opening the audio device costs time.
-        if (!sound)
-            sound = new QSound(QLatin1String(SoundResource), this);
+        if (!sound) {
+            sound = new QSoundEffect(this);
+            sound->setSource(QUrl(QLatin1String(SoundResource)));
+        }
         sound->play();
     }
 }

@@ -4,7 +4,7 @@
 
 #include <QWebEngineView>
 
-class QSound;
+class QSoundEffect;
 
 // One desktop notification: a small frameless box that slides into the
 // bottom-right corner of the work area, stays 7 s, and on a click opens the
@@ -44,6 +44,6 @@ private:
     void loadPage(const QString &icon, const QString &title, const QString &content);
 
     Notifation notification;
-    QSound *sound = nullptr;
+    QSoundEffect *sound = nullptr;
     int timerId = 0;
 };

@@ -57,8 +57,8 @@ QString fillTemplate(const QString &pageTemplate, const QString &icon, const QSt
     QRegularExpressionMatchIterator it = placeholder.globalMatch(pageTemplate);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
-        page += pageTemplate.midRef(from, match.capturedStart() - from);
-        const QStringRef name = match.capturedRef(1);
+        page += QStringView(pageTemplate).mid(from, match.capturedStart() - from);
+        const QStringView name = match.capturedView(1);
         if (name == QLatin1String(ImagePlaceholder))
             page += iconAttribute;
         else if (name == QLatin1String(TitlePlaceholder))
@@ -67,7 +67,7 @@ QString fillTemplate(const QString &pageTemplate, const QString &icon, const QSt
             page += shown(content);
         from = match.capturedEnd();
     }
-    page += pageTemplate.midRef(from);
+    page += QStringView(pageTemplate).mid(from);
     return page;
 }
 

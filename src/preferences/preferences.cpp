@@ -12,6 +12,7 @@
 #include "settings/endpoints.h"
 #include "settings/settings.h"
 #include "shell/spellcheck.h"
+#include "shell/webprofile.h"
 #include "ui_preferences.h"
 
 #include <QCloseEvent>
@@ -194,7 +195,7 @@ void Preferences::loadDoNotDisturb()
 
 void Preferences::loadFontSettings()
 {
-    const QWebEngineSettings *engine = QWebEngineSettings::globalSettings();
+    const QWebEngineSettings *engine = WebProfile::instance()->settings();
     ui->enableFontSetting->setChecked(readBool(Keys::EnableFontSetting));
     ui->currentFontLineEdit->setText(readString(Keys::CurrentFontFamilies, QString::fromUtf8(DefaultFontFamilyList)));
     ui->currentFontLineEdit->setCursorPosition(0); // the list's start, not its end
@@ -339,7 +340,7 @@ void Preferences::saveSettings()
 
     if (readBool(Keys::CheckSpelling) != ui->checkSpelling->isChecked()) {
         writeSetting(Keys::CheckSpelling, ui->checkSpelling->isChecked());
-        SpellCheck::apply(QWebEngineProfile::defaultProfile());
+        SpellCheck::apply(WebProfile::instance());
     }
     // Left unwritten while unchanged, so the platform's default still
     // follows the session the client runs in next time.
@@ -460,7 +461,7 @@ void Preferences::chooseDownPath()
 
 void Preferences::on_ClearBrowsingData_clicked()
 {
-    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    QWebEngineProfile *profile = WebProfile::instance();
     if (ui->BrowsingHistoryCheck->isChecked())
         profile->clearAllVisitedLinks();
     if (ui->CookiesAndSiteDataCheck->isChecked())

@@ -274,7 +274,7 @@ QVariant Reader::number()
     const int start = m_pos;
     while (m_pos < m_size && isNumberCharacter(m_data[m_pos].unicode()))
         ++m_pos;
-    const QStringRef run = m_text.midRef(start, m_pos - start);
+    const QStringView run = QStringView(m_text).mid(start, m_pos - start);
     bool ok = false;
     if (run.contains(QLatin1Char('.')))
         return run.toDouble();

@@ -11,6 +11,7 @@
 #include "shell/urllineedit.h"
 #include "shell/linkpolicy.h"
 #include "shell/webpage.h"
+#include "shell/webprofile.h"
 #include "shell/webview.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ MainWindow::MainWindow(QWidget *parent) : BaseWindow(parent)
     restoreWindowGeometry();
 
     auto *interceptor = new WebUrlRequestInterceptor(this);
-    QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(interceptor);
+    WebProfile::instance()->setUrlRequestInterceptor(interceptor);
 
     if (isSingleViewMode())
         createSingleView();
@@ -99,7 +100,7 @@ void MainWindow::restoreWindowGeometry()
 void MainWindow::createSingleView()
 {
     m_webView = new WebView(this, this);
-    m_webView->setPage(new WebPage(QWebEngineProfile::defaultProfile(), m_webView));
+    m_webView->setPage(new WebPage(WebProfile::instance(), m_webView));
     connect(m_webView, &WebView::titleChanged, this, &MainWindow::handleWebViewTitleChanged);
     connect(m_webView, &WebView::fullScreenRequested, this, &MainWindow::setFullScreenMode);
     new OfflinePage(m_webView);

@@ -1,6 +1,7 @@
 #include "shell/offlinepage.h"
 
 #include "network/networkerrors.h"
+#include "network/onlinestate.h"
 #include "shell/basewindow.h"
 #include "shell/linkpolicy.h"
 #include "shell/supermainmenu.h"
@@ -8,7 +9,6 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QNetworkConfigurationManager>
 #include <QNetworkRequest>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -258,12 +258,7 @@ void OfflinePage::showOffline(const QString &reason)
 
 void OfflinePage::watchNetwork()
 {
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    auto *configurations = new QNetworkConfigurationManager(this);
-    connect(configurations, &QNetworkConfigurationManager::onlineStateChanged, this,
-            &OfflinePage::networkOnlineChanged);
-    QT_WARNING_POP
+    watchOnlineState(this, [this](bool online) { networkOnlineChanged(online); });
 }
 
 void OfflinePage::hideOffline()

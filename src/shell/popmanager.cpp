@@ -4,6 +4,7 @@
 #include "settings/settings.h"
 #include "shell/supermainmenu.h"
 #include "shell/webpage.h"
+#include "shell/webprofile.h"
 #include "shell/webview.h"
 
 #include <QGuiApplication>
@@ -32,7 +33,7 @@ PopManager::PopManager(QWidget *parent) : BaseWindow(parent)
     move(geometry.topLeft());
 
     m_webView = new WebView(this, this);
-    auto *page = new WebPage(QWebEngineProfile::defaultProfile(), m_webView);
+    auto *page = new WebPage(WebProfile::instance(), m_webView);
     m_webView->setPage(page);
     // Login and OAuth pages close their own window when they are done; a
     // window whose address was refused (or went to the system's browser)

@@ -3,7 +3,9 @@
 #include "diagnostics/safemode.h"
 #include "settings/settings.h"
 #include "shell/executablefolder.h"
+#include "shell/contextmenudata.h"
 #include "shell/userdictionary.h"
+#include "shell/webprofile.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -13,7 +15,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QWebEngineContextMenuData>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -101,7 +102,7 @@ QString &preparedFolder()
 QString linkUserFolder(const QString &installed)
 {
     const QString own =
-        QStandardPaths::writableLocation(QStandardPaths::DataLocation) + QLatin1Char('/') + QLatin1String(UserFolder);
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1Char('/') + QLatin1String(UserFolder);
     QDir dir(own);
     if (own == installed || !dir.mkpath(QStringLiteral(".")))
         return installed;
@@ -151,13 +152,13 @@ UserDictionary *userDictionary()
         const bool writable = folder != installedFolder();
         dictionary = new UserDictionary(
             folder,
-            QStandardPaths::writableLocation(QStandardPaths::DataLocation) + QLatin1Char('/') +
+            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1Char('/') +
                 QLatin1String(UserDictionary::WordsFileName),
             writable ? UserDictionary::findConverter() : QString(), QCoreApplication::instance());
         if (writable && !dictionary->canAdd())
             qInfo("No dictionary converter is installed; words can't be added to the spelling dictionary.");
         QObject::connect(dictionary, &UserDictionary::changed, dictionary,
-                         [] { apply(QWebEngineProfile::defaultProfile()); });
+                         [] { apply(WebProfile::instance()); });
     }
     return dictionary;
 }
@@ -169,18 +170,18 @@ void apply(QWebEngineProfile *profile)
     if (enabled) {
         // Safe mode leaves the user's own dictionary out.
         const QString ownWords = SafeMode::isActive() ? QString() : userDictionary()->readyName();
-        if (!ownWords.isEmpty() && profile == QWebEngineProfile::defaultProfile())
+        if (!ownWords.isEmpty() && profile == WebProfile::instance())
             languages << ownWords;
         profile->setSpellCheckLanguages(languages);
     }
     profile->setSpellCheckEnabled(enabled);
 }
 
-void addSuggestions(QMenu *menu, QWebEnginePage *page, const QWebEngineContextMenuData &data)
+void addSuggestions(QMenu *menu, QWebEnginePage *page, const ContextMenuData &data)
 {
-    if (!data.isContentEditable() || data.misspelledWord().isEmpty())
+    if (!data.isContentEditable || data.misspelledWord.isEmpty())
         return;
-    const QStringList suggestions = data.spellCheckerSuggestions().mid(0, MaxSuggestions);
+    const QStringList suggestions = data.spellCheckerSuggestions.mid(0, MaxSuggestions);
     QAction *before = menu->actions().value(0);
     QList<QAction *> added;
     for (const QString &word : suggestions) {
@@ -197,7 +198,7 @@ void addSuggestions(QMenu *menu, QWebEnginePage *page, const QWebEngineContextMe
         added << none;
     }
     UserDictionary *dictionary = SafeMode::isActive() ? nullptr : userDictionary();
-    const QString word = data.misspelledWord();
+    const QString word = data.misspelledWord;
     if (dictionary && dictionary->canAdd() && UserDictionary::isAddable(word)) {
         auto *add = new QAction(QCoreApplication::translate("SpellCheck", "Add to Dictionary"), menu);
         QObject::connect(add, &QAction::triggered, dictionary, [dictionary, word] { dictionary->addWord(word); });

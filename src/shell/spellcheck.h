@@ -5,7 +5,7 @@
 
 class QMenu;
 class UserDictionary;
-class QWebEngineContextMenuData;
+struct ContextMenuData;
 class QWebEnginePage;
 class QWebEngineProfile;
 
@@ -49,6 +49,6 @@ void apply(QWebEngineProfile *profile);
 // Suggestions for the misspelt word under the context menu and "Add to
 // Dictionary", in front of the menu's other entries; nothing when the word
 // is spelt right.
-void addSuggestions(QMenu *menu, QWebEnginePage *page, const QWebEngineContextMenuData &data);
+void addSuggestions(QMenu *menu, QWebEnginePage *page, const ContextMenuData &data);
 
 } // namespace SpellCheck

@@ -12,6 +12,7 @@
 #include "shell/linkpolicy.h"
 #include "shell/popmanager.h"
 #include "shell/spellcheck.h"
+#include "shell/webprofile.h"
 #include "shell/webview.h"
 
 #include <QMenuBar>
@@ -322,7 +323,7 @@ void SuperMainMenu::findInPage()
 void SuperMainMenu::checkSpelling()
 {
     writeSetting(Keys::CheckSpelling, action(QStringLiteral("Edit/CheckSpelling"))->isChecked());
-    SpellCheck::apply(QWebEngineProfile::defaultProfile());
+    SpellCheck::apply(WebProfile::instance());
 }
 
 void SuperMainMenu::stop()

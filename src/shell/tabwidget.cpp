@@ -6,6 +6,7 @@
 #include "shell/basewindow.h"
 #include "shell/offlinepage.h"
 #include "shell/webpage.h"
+#include "shell/webprofile.h"
 #include "shell/webview.h"
 
 #include <QCursor>
@@ -90,7 +91,7 @@ WebView *TabWidget::createTabFromUrl()
 WebView *TabWidget::addViewTab(bool makeCurrent)
 {
     auto *view = new WebView(m_window, this);
-    view->setPage(new WebPage(QWebEngineProfile::defaultProfile(), view));
+    view->setPage(new WebPage(WebProfile::instance(), view));
     setupView(view);
     addTab(view, tr("(Untitled)"));
     if (makeCurrent)

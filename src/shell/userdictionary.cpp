@@ -1,10 +1,11 @@
 #include "shell/userdictionary.h"
 
+#include "app/qtfolders.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibraryInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -75,7 +76,7 @@ QString UserDictionary::nameFor(const QStringList &words)
 QString UserDictionary::findConverter()
 {
     return QStandardPaths::findExecutable(QLatin1String(ConverterName),
-                                          {QLibraryInfo::location(QLibraryInfo::BinariesPath)});
+                                          QtFolders::tools());
 }
 
 bool UserDictionary::addWord(const QString &word)

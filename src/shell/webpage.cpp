@@ -34,7 +34,7 @@ bool isMediaCapture(QWebEnginePage::Feature feature)
 } // namespace
 
 WebPage::WebPage(QWebEngineProfile *profile, QObject *parent)
-    : QWebEnginePage(profile, parent), m_autoFill(this, khApp ? khApp->autoFill() : nullptr)
+    : EnginePage(profile, parent), m_autoFill(this, khApp ? khApp->autoFill() : nullptr)
 {
     auto *channel = new QWebChannel(this);
     channel->registerObject(QLatin1String(ChannelNames::ScriptExtension), &m_scriptExtension);
@@ -81,7 +81,7 @@ void WebPage::webFeaturePermissionRequested(const QUrl &origin, QWebEnginePage::
     if (!granted) {
         const QString text = tr("%1 wants to use your camera or microphone. Allow it?")
                                  .arg(origin.toDisplayString(QUrl::RemoveUserInfo).toHtmlEscaped());
-        granted = MessageBox::question(view() ? view()->window() : nullptr, tr("Permission Request"), text,
+        granted = MessageBox::question(shownIn() ? shownIn()->window() : nullptr, tr("Permission Request"), text,
                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
                                        MessageBox::TrustDecision) == QMessageBox::Yes;
     }
@@ -89,7 +89,7 @@ void WebPage::webFeaturePermissionRequested(const QUrl &origin, QWebEnginePage::
                          granted ? QWebEnginePage::PermissionGrantedByUser : QWebEnginePage::PermissionDeniedByUser);
 }
 
-void WebPage::downloadfile(QWebEngineDownloadItem *download)
+void WebPage::downloadfile(DownloadRequest *download)
 {
     // The profile is shared by every page; each page takes only its own.
     if (download->page() != this)
@@ -101,7 +101,7 @@ void WebPage::downloadfile(QWebEngineDownloadItem *download)
     khApp->downloadManager()->download(download);
 }
 
-void WebPage::saveImage(QWebEngineDownloadItem *download)
+void WebPage::saveImage(DownloadRequest *download)
 {
     saveImagePending = false;
     const QString proposal = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + QLatin1Char('/') +
@@ -165,14 +165,12 @@ QWebEnginePage *WebPage::createWindow(WebWindowType type)
     return popup->currentWebView()->page();
 }
 
-bool WebPage::certificateError(const QWebEngineCertificateError &error)
+bool WebPage::allowCertificateError(const QUrl &url, const QString &description)
 {
     // Never accepted silently: only the user can let an untrusted site load.
-    if (!error.isOverridable())
-        return false;
     const QString text = tr("The certificate of %1 is not trusted: %2\nDo you want to continue anyway?")
-                             .arg(error.url().host(), error.errorDescription());
-    return MessageBox::question(view() ? view()->window() : nullptr, tr("Certificate Error"), text,
+                             .arg(url.host(), description);
+    return MessageBox::question(shownIn() ? shownIn()->window() : nullptr, tr("Certificate Error"), text,
                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
                                 MessageBox::TrustDecision) == QMessageBox::Yes;
 }

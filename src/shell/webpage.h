@@ -5,15 +5,14 @@
 #include "bridge/webscriptextension.h"
 #include "passwords/webautofill.h"
 
-#include <QWebEngineCertificateError>
-#include <QWebEngineDownloadItem>
-#include <QWebEnginePage>
+#include "downloads/downloadrequest.h"
+#include "shell/enginepage.h"
 
 class QAuthenticator;
 
 // The client's page: where links go, which permissions are granted, and the
 // hand-off of downloads, proxy logins and cookies to their owners.
-class WebPage : public QWebEnginePage
+class WebPage : public EnginePage
 {
     Q_OBJECT
 
@@ -35,18 +34,18 @@ signals:
 
 public slots:
     void webFeaturePermissionRequested(const QUrl &origin, QWebEnginePage::Feature feature);
-    void downloadfile(QWebEngineDownloadItem *download);
+    void downloadfile(DownloadRequest *download);
     void pageLoadFinished(bool ok);
     void linkHoveredLoad(const QString &url);
     void proxyAuthenticationRequired(const QUrl &requestUrl, QAuthenticator *auth, const QString &proxyHost);
 
 protected:
     QWebEnginePage *createWindow(WebWindowType type) override;
-    bool certificateError(const QWebEngineCertificateError &error) override;
+    bool allowCertificateError(const QUrl &url, const QString &description) override;
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
 
 private:
-    void saveImage(QWebEngineDownloadItem *download);
+    void saveImage(DownloadRequest *download);
     bool navigationAllowed(const QUrl &url, NavigationType type, bool isMainFrame);
 
     QString m_hoveredLink;

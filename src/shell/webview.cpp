@@ -4,6 +4,7 @@
 #include "app/webapplication.h"
 #include "settings/settings.h"
 #include "shell/basewindow.h"
+#include "shell/contextmenudata.h"
 #include "shell/linkpolicy.h"
 #include "shell/spellcheck.h"
 #include "shell/webpage.h"
@@ -15,7 +16,6 @@
 #include <QMenuBar>
 #include <QShortcut>
 #include <QTimer>
-#include <QWebEngineContextMenuData>
 
 namespace {
 
@@ -180,11 +180,11 @@ void WebView::contextMenuEvent(QContextMenuEvent *event)
         m_contextMenu->clear();
     }
     QMenu *menu = m_contextMenu;
-    const QWebEngineContextMenuData data = page()->contextMenuData();
-    const bool hasLink = data.linkUrl().isValid();
-    const bool hasSelection = !data.selectedText().isEmpty();
+    const ContextMenuData data = lastContextMenuData(this);
+    const bool hasLink = data.linkUrl.isValid();
+    const bool hasSelection = !data.selectedText.isEmpty();
 
-    if (!hasLink && !data.isContentEditable() && !hasSelection) {
+    if (!hasLink && !data.isContentEditable && !hasSelection) {
         menu->addAction(pageAction(QWebEnginePage::Back, tr("Back")));
         menu->addAction(pageAction(QWebEnginePage::Forward, tr("Forward")));
         QAction *reload = pageAction(QWebEnginePage::Reload, tr("Reload"));
@@ -192,22 +192,22 @@ void WebView::contextMenuEvent(QContextMenuEvent *event)
         menu->addAction(reload);
         menu->addSeparator();
     }
-    if (hasSelection && !data.isContentEditable())
+    if (hasSelection && !data.isContentEditable)
         menu->addAction(pageAction(QWebEnginePage::Copy, tr("Copy")));
 
     if (hasLink) {
-        m_linkUrl = data.linkUrl().toString();
+        m_linkUrl = data.linkUrl.toString();
         menu->addAction(tr("Copy link address"), this, &WebView::copyLinkToClipboard);
         menu->addAction(tr("Open url by other"), this, &WebView::openUrlByDefault);
         if (m_window && !m_window->isPopupWindow() && m_window->hasTabs())
             menu->addAction(pageAction(QWebEnginePage::OpenLinkInNewTab, tr("Open link in New Tab")));
-    } else if (data.mediaUrl().isValid() && data.mediaType() == QWebEngineContextMenuData::MediaTypeImage) {
+    } else if (data.mediaUrl.isValid() && data.media == ContextMenuData::Media::Image) {
         menu->addAction(tr("Copy image address"), this, &WebView::copyImageUrlToClipboard);
         menu->addAction(tr("Copy image"), this, &WebView::copyImageToClipboard);
         menu->addAction(tr("Save image as"), this, &WebView::downloadImageToDisk);
-    } else if (data.mediaType() == QWebEngineContextMenuData::MediaTypeCanvas) {
+    } else if (data.media == ContextMenuData::Media::Canvas) {
         menu->addAction(tr("Copy image"), this, &WebView::copyImageToClipboard);
-    } else if (data.isContentEditable()) {
+    } else if (data.isContentEditable) {
         menu->addAction(pageAction(QWebEnginePage::Undo, tr("Undo")));
         menu->addAction(pageAction(QWebEnginePage::Redo, tr("Redo")));
         menu->addSeparator();

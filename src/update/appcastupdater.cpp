@@ -1,6 +1,7 @@
 #include "update/appcastupdater.h"
 
 #include "app/messagebox.h"
+#include "app/qtfolders.h"
 #include "settings/buildconfig.h"
 #include "update/appcastupdatewindow.h"
 #include "update/availableupdate.h"
@@ -9,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
@@ -51,7 +51,7 @@ AppcastUpdater::AppcastUpdater() : m_manager(new QNetworkAccessManager(this))
 {
     auto *translator = new QTranslator(this);
     if (translator->load(QLatin1String(TranslationPrefix) + QLocale::system().name(),
-                         QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+                         QtFolders::translations()))
         QCoreApplication::installTranslator(translator);
     else
         delete translator;

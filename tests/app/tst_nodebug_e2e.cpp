@@ -1,6 +1,7 @@
 #include "e2esession.h"
 #include "testenvironment.h"
 
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -58,7 +59,10 @@ private slots:
         QStringList arguments;
         QProcessEnvironment environment = session.clientEnvironment();
         if (way == QLatin1String("argument")) {
-            // The engine reads switches from the arguments only while its flags variable is unset.
+            // The engine reads switches from the arguments only while its flags variable is unset,
+            // and Qt 6's engine only those after its marker.
+            if (QLibraryInfo::version().majorVersion() >= 6)
+                arguments << QStringLiteral("--webEngineArgs");
             arguments << engineSwitch;
             environment.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
         } else if (way == QLatin1String("flags")) {

@@ -6,6 +6,7 @@
 #include "pageserver.h"
 #include "shell/mainwindow.h"
 #include "shell/webpage.h"
+#include "shell/webprofile.h"
 #include "shell/webview.h"
 #include "webtest.h"
 
@@ -97,6 +98,16 @@ QList<Popup *> openPopups()
     return popups;
 }
 
+// The profile's scripts of one name.
+QList<QWebEngineScript> scriptsNamed(const QString &name)
+{
+    QList<QWebEngineScript> found;
+    for (const QWebEngineScript &script : WebProfile::instance()->scripts()->toList())
+        if (script.name() == name)
+            found << script;
+    return found;
+}
+
 } // namespace
 
 class TestBridgeOrigin : public QObject
@@ -147,14 +158,12 @@ private slots:
 
         khApp->initialize();
         // The bridge reaches main frames only; the font script is off by default.
-        const QList<QWebEngineScript> bridge =
-            QWebEngineProfile::defaultProfile()->scripts()->findScripts(QStringLiteral("_kestrelhub_webchannel"));
+        const QList<QWebEngineScript> bridge = scriptsNamed(QStringLiteral("_kestrelhub_webchannel"));
         QCOMPARE(bridge.size(), 1);
         QVERIFY(!bridge.first().runsOnSubFrames());
         QCOMPARE(bridge.first().worldId(), quint32(QWebEngineScript::MainWorld));
         QCOMPARE(bridge.first().injectionPoint(), QWebEngineScript::DocumentReady);
-        QVERIFY(
-            QWebEngineProfile::defaultProfile()->scripts()->findScripts(QStringLiteral("_kestrelhub_font")).isEmpty());
+        QVERIFY(scriptsNamed(QStringLiteral("_kestrelhub_font")).isEmpty());
         for (const QString &scheme : RecordedSchemes)
             QDesktopServices::setUrlHandler(scheme, &m_recorder, "open");
 
@@ -204,7 +213,7 @@ private slots:
     // channel client reaches the objects, which do nothing for it.
     void anotherOriginChangesNothing()
     {
-        WebPage page(QWebEngineProfile::defaultProfile(), nullptr);
+        WebPage page(WebProfile::instance(), nullptr);
         QVERIFY(WebTest::load(&page, QUrl(m_service.baseUrl() + QLatin1String("/projects"))));
         QVERIFY(WebTest::waitForBridge(&page));
         QCOMPARE(WebTest::evaluate(&page, QStringLiteral("nativeAPI.gdInfo")).toString(), m_diagnostic);
@@ -239,7 +248,7 @@ private slots:
 
     void frameOfAnotherSiteGetsNothing()
     {
-        WebPage page(QWebEngineProfile::defaultProfile(), nullptr);
+        WebPage page(WebProfile::instance(), nullptr);
         m_foreign.clearRequests();
         markTrayUnread();
         QVERIFY(WebTest::load(&page, QUrl(m_service.baseUrl() + QLatin1String("/frame-host"))));

@@ -66,6 +66,8 @@ void TestDevService::initTestCase()
     QVERIFY(m_session->startService());
     QVERIFY(m_session->servicePort() > 0);
     m_network.setProxy(QNetworkProxy::NoProxy);
+    // The test reads the redirects themselves (Qt 6 would follow them).
+    m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 void TestDevService::init()

@@ -103,7 +103,11 @@ private slots:
 
         output = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), package, QStringLiteral("Depends")}, &exitCode);
         QCOMPARE(exitCode, 0);
-        for (const char *dependency : {"libqt5webenginewidgets5", "libqt5sql5 ", "libqt5sql5-sqlite", "libc6"})
+        // The libraries of the Qt the client was built on.
+        const bool qt6 = QT_VERSION_MAJOR == 6;
+        for (const char *dependency : {qt6 ? "libqt6webenginewidgets6" : "libqt5webenginewidgets5",
+                                       qt6 ? "libqt6sql6 " : "libqt5sql5 ",
+                                       qt6 ? "libqt6sql6-sqlite" : "libqt5sql5-sqlite", "libc6"})
             QVERIFY2(output.contains(QLatin1String(dependency)), qPrintable(output));
 
         const QString root = work.filePath(QStringLiteral("root"));
@@ -133,7 +137,7 @@ private slots:
         QFile entry(autostart);
         QVERIFY(entry.open(QIODevice::ReadOnly));
         const QByteArray text = entry.readAll();
-        QVERIFY2(text.contains("Exec=\"" + root.toUtf8() + "/usr/bin/kestrelhub\"\n"), text.constData());
+        QVERIFY2(text.contains(QByteArray("Exec=\"" + root.toUtf8() + "/usr/bin/kestrelhub\"\n")), text.constData());
         session.stopClient();
     }
 

@@ -2,6 +2,7 @@
 #include "downloads/downloaditemstore.h"
 #include "downloads/downloadmanager.h"
 #include "downloads/downloadmodel.h"
+#include "downloads/downloadrequest.h"
 #include "downloads/downloadwidget.h"
 #include "downloads/edittableview.h"
 #include "e2esession.h"
@@ -15,7 +16,6 @@
 #include <QSqlDatabase>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QWebEngineDownloadItem>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -93,8 +93,8 @@ private:
     std::unique_ptr<DownloadManager> newManager();
     // Requests the URL (a path of the stand-in service) and waits until the
     // manager has taken it.
-    QWebEngineDownloadItem *startDownload(const QString &path);
-    bool waitUntilFinished(QWebEngineDownloadItem *item);
+    DownloadRequest *startDownload(const QString &path);
+    bool waitUntilFinished(DownloadRequest *item);
     DownloadWidget *row(int index) const { return m_manager->rowWidget(index); }
     QStringList folderEntries() const;
 
@@ -105,7 +105,7 @@ private:
     QString m_folder;
     std::unique_ptr<DownloadManager> m_manager;
     QStringList m_scripts;
-    QList<QWebEngineDownloadItem *> m_requested;
+    QList<DownloadRequest *> m_requested;
     QList<QUrl> m_openedUrls;
     int m_callsPerRequest = 1;
 };
@@ -116,7 +116,7 @@ void TestDownloadManager::initTestCase()
     QVERIFY(m_service->startServiceOn(TestEnvironment::reservedPort("service")));
     m_profile = new QWebEngineProfile(this); // off the record: nothing of it stays on disk
     m_page = new QWebEnginePage(m_profile, this);
-    connect(m_profile, &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadItem *item) {
+    connect(m_profile, &QWebEngineProfile::downloadRequested, this, [this](DownloadRequest *item) {
         m_requested << item;
         for (int i = 0; i < m_callsPerRequest; ++i)
             m_manager->download(item);
@@ -157,7 +157,7 @@ std::unique_ptr<DownloadManager> TestDownloadManager::newManager()
     return std::make_unique<DownloadManager>([this](const QString &code) { m_scripts << code; });
 }
 
-QWebEngineDownloadItem *TestDownloadManager::startDownload(const QString &path)
+DownloadRequest *TestDownloadManager::startDownload(const QString &path)
 {
     const int before = m_requested.size();
     m_page->download(QUrl(m_service->serviceUrl() + path));
@@ -166,7 +166,7 @@ QWebEngineDownloadItem *TestDownloadManager::startDownload(const QString &path)
     return m_requested.last();
 }
 
-bool TestDownloadManager::waitUntilFinished(QWebEngineDownloadItem *item)
+bool TestDownloadManager::waitUntilFinished(DownloadRequest *item)
 {
     return item && QTest::qWaitFor([item] { return item->isFinished(); }, DownloadTimeoutMs);
 }
@@ -182,11 +182,11 @@ void TestDownloadManager::savesUnderAFreeName()
         QFile file(QDir(m_folder).filePath(QLatin1String(name)));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    QWebEngineDownloadItem *item = startDownload("/download/a.txt?filekey=" + fileKeyOf(1) + "&size=5000");
+    DownloadRequest *item = startDownload("/download/a.txt?filekey=" + fileKeyOf(1) + "&size=5000");
     QVERIFY(item);
     QVERIFY(m_manager->isVisible());
     QVERIFY(waitUntilFinished(item));
-    QCOMPARE(item->state(), QWebEngineDownloadItem::DownloadCompleted);
+    QCOMPARE(item->state(), DownloadRequest::DownloadCompleted);
 
     const QString target = QDir(m_folder).filePath(QStringLiteral("a(2).txt"));
     QCOMPARE(QFileInfo(target).size(), qint64(5000));
@@ -209,7 +209,7 @@ void TestDownloadManager::savesUnderAFreeName()
 void TestDownloadManager::repeatedDownloadIdIsIgnored()
 {
     m_callsPerRequest = 3; // as if three pages had heard the request
-    QWebEngineDownloadItem *item = startDownload("/download/once.txt?filekey=" + fileKeyOf(2) + "&size=100");
+    DownloadRequest *item = startDownload("/download/once.txt?filekey=" + fileKeyOf(2) + "&size=100");
     QVERIFY(waitUntilFinished(item));
     QCOMPARE(m_manager->model()->rowCount(), 1);
     QCOMPARE(readAllDownloads().size(), 1);
@@ -221,19 +221,19 @@ void TestDownloadManager::sameNamesStartedTogether()
     // While it runs, the first download's data sits under a temporary name, so
     // nothing on disk tells the second one that "same.bin" is taken.
     const QString path = "/download/same.bin?size=4194304&delay=50&filekey=";
-    QWebEngineDownloadItem *first = startDownload(path + fileKeyOf(3));
+    DownloadRequest *first = startDownload(path + fileKeyOf(3));
     QVERIFY(first);
     QTRY_VERIFY_WITH_TIMEOUT(first->receivedBytes() > 0, DownloadTimeoutMs);
     QVERIFY(!QFileInfo::exists(QDir(m_folder).filePath("same.bin")));
-    QWebEngineDownloadItem *second = startDownload(path + fileKeyOf(4));
+    DownloadRequest *second = startDownload(path + fileKeyOf(4));
     QVERIFY(second);
     QCOMPARE(first->downloadFileName(), QStringLiteral("same.bin"));
     QCOMPARE(second->downloadFileName(), QStringLiteral("same(1).bin"));
 
     QVERIFY(waitUntilFinished(first));
     QVERIFY(waitUntilFinished(second));
-    QCOMPARE(first->state(), QWebEngineDownloadItem::DownloadCompleted);
-    QCOMPARE(second->state(), QWebEngineDownloadItem::DownloadCompleted);
+    QCOMPARE(first->state(), DownloadRequest::DownloadCompleted);
+    QCOMPARE(second->state(), DownloadRequest::DownloadCompleted);
     QCOMPARE(folderEntries(), (QStringList{"same(1).bin", "same.bin"}));
     QCOMPARE(QFileInfo(QDir(m_folder).filePath("same.bin")).size(), qint64(4194304));
     QCOMPARE(QFileInfo(QDir(m_folder).filePath("same(1).bin")).size(), qint64(4194304));
@@ -265,13 +265,13 @@ void TestDownloadManager::suggestedNamesStayInTheFolder()
     const QString outside = m_root->path();
     const QStringList outsideBefore = QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
-    QWebEngineDownloadItem *item =
+    DownloadRequest *item =
         startDownload("/download/x?size=100&name=" + QString::fromLatin1(QUrl::toPercentEncoding(name)));
     QVERIFY(item);
     QVERIFY(waitUntilFinished(item));
 
     QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), outsideBefore);
-    QCOMPARE(item->state(), QWebEngineDownloadItem::DownloadCompleted);
+    QCOMPARE(item->state(), DownloadRequest::DownloadCompleted);
     QCOMPARE(QFileInfo(item->downloadDirectory()).canonicalFilePath(), QFileInfo(m_folder).canonicalFilePath());
     QCOMPARE(folderEntries(), QStringList{saved});
 }
@@ -293,7 +293,7 @@ void TestDownloadManager::unusableFolderInterrupts()
     }
     writeSetting(Keys::DefaultDownloadPath, folder);
 
-    QWebEngineDownloadItem *item = startDownload("/download/lost.txt?filekey=" + fileKeyOf(5) + "&size=100");
+    DownloadRequest *item = startDownload("/download/lost.txt?filekey=" + fileKeyOf(5) + "&size=100");
     QVERIFY(item);
     QCOMPARE(m_manager->model()->rowCount(), 1);
     QCOMPARE(infoLabel(row(0))->text(), QStringLiteral("0 bytes of 0 bytes - interrupted"));
@@ -318,7 +318,7 @@ void TestDownloadManager::unusableFolderInterrupts()
 void TestDownloadManager::refusedFolderLeavesEarlierRecords()
 {
     const QString key = fileKeyOf(9);
-    QWebEngineDownloadItem *first = startDownload("/download/kept.txt?filekey=" + key + "&size=100");
+    DownloadRequest *first = startDownload("/download/kept.txt?filekey=" + key + "&size=100");
     QVERIFY(waitUntilFinished(first));
     QCOMPARE(readAllDownloads().at(0).fileState, int(FileFinished));
 
@@ -346,7 +346,7 @@ void TestDownloadManager::fileThatCannotBeCreatedEndsTheRow()
     QVERIFY(QDir().mkpath(folder));
     writeSetting(Keys::DefaultDownloadPath, folder);
 
-    QWebEngineDownloadItem *item = startDownload("/download/deep0.txt?filekey=" + fileKeyOf(14) + "&size=100");
+    DownloadRequest *item = startDownload("/download/deep0.txt?filekey=" + fileKeyOf(14) + "&size=100");
     QVERIFY(item);
     const bool ended = QTest::qWaitFor(
         [this] { return infoLabel(row(0))->text().contains(QLatin1String(" - interrupted: ")); }, DownloadTimeoutMs);
@@ -368,7 +368,7 @@ void TestDownloadManager::anotherSitesDownloadHasNoKey()
     m_page->download(foreign);
     QTRY_VERIFY_WITH_TIMEOUT(m_requested.size() > before, DownloadTimeoutMs);
     QVERIFY(waitUntilFinished(m_requested.last()));
-    QCOMPARE(m_requested.last()->state(), QWebEngineDownloadItem::DownloadCompleted);
+    QCOMPARE(m_requested.last()->state(), DownloadRequest::DownloadCompleted);
 
     QCOMPARE(row(0)->fileKey(), QString());
     QCOMPARE(folderEntries(), QStringList{"theirs.txt"});
@@ -384,7 +384,7 @@ void TestDownloadManager::anotherSitesDownloadHasNoKey()
 
 void TestDownloadManager::stopEndsAsStopped()
 {
-    QWebEngineDownloadItem *item = startDownload("/download/slow.bin?size=8388608&delay=100&filekey=" + fileKeyOf(6));
+    DownloadRequest *item = startDownload("/download/slow.bin?size=8388608&delay=100&filekey=" + fileKeyOf(6));
     QVERIFY(item);
     QPushButton *stop = button(row(0), "stopButton");
     QVERIFY(stop->isEnabled());
@@ -393,7 +393,7 @@ void TestDownloadManager::stopEndsAsStopped()
 
     stop->click();
     QVERIFY(waitUntilFinished(item));
-    QCOMPARE(item->state(), QWebEngineDownloadItem::DownloadCancelled);
+    QCOMPARE(item->state(), DownloadRequest::DownloadCancelled);
     QVERIFY(!stop->isEnabled());
     QVERIFY(infoLabel(row(0))->text().endsWith(QLatin1String(" of 8 MB - Stopped")));
     QVERIFY(button(m_manager.get(), "cleanupButton")->isEnabled());
@@ -403,7 +403,7 @@ void TestDownloadManager::stopEndsAsStopped()
 
 void TestDownloadManager::unknownSizeShowsBusyBar()
 {
-    QWebEngineDownloadItem *item =
+    DownloadRequest *item =
         startDownload("/download/live.csv?size=8388608&delay=40&nolength=1&filekey=" + fileKeyOf(8));
     QVERIFY(item);
     auto *bar = row(0)->findChild<QProgressBar *>(QStringLiteral("progressBar"));
@@ -419,7 +419,7 @@ void TestDownloadManager::unknownSizeShowsBusyBar()
 
 void TestDownloadManager::removeDropsRowAndRecord()
 {
-    QWebEngineDownloadItem *item = startDownload("/download/gone.txt?filekey=" + fileKeyOf(7) + "&size=10");
+    DownloadRequest *item = startDownload("/download/gone.txt?filekey=" + fileKeyOf(7) + "&size=10");
     QVERIFY(waitUntilFinished(item));
     m_scripts.clear();
 
@@ -490,15 +490,15 @@ void TestDownloadManager::cleanupButtonRule()
     QVERIFY(!cleanupButton->isEnabled());
     QCOMPARE(m_manager->findChild<QLabel *>(QStringLiteral("itemCount"))->text(), QStringLiteral("0 Items"));
 
-    QWebEngineDownloadItem *slow = startDownload("/download/slow.bin?size=8388608&delay=100&filekey=" + fileKeyOf(30));
-    QWebEngineDownloadItem *quick = startDownload("/download/quick.txt?size=10&filekey=" + fileKeyOf(31));
+    DownloadRequest *slow = startDownload("/download/slow.bin?size=8388608&delay=100&filekey=" + fileKeyOf(30));
+    DownloadRequest *quick = startDownload("/download/quick.txt?size=10&filekey=" + fileKeyOf(31));
     QVERIFY(!cleanupButton->isEnabled()); // every row is running
     QVERIFY(waitUntilFinished(quick));
     QVERIFY(cleanupButton->isEnabled()); // one row has ended
     QVERIFY(!slow->isFinished());
 
     m_scripts.clear();
-    QPointer<QWebEngineDownloadItem> running(slow);
+    QPointer<DownloadRequest> running(slow);
     cleanupButton->click();
     QCOMPARE(m_manager->model()->rowCount(), 0);
     QCOMPARE(m_manager->findChild<QLabel *>(QStringLiteral("itemCount"))->text(), QStringLiteral("0 Downloads"));
@@ -642,9 +642,9 @@ void TestDownloadManager::corruptDatabaseStillSavesAndLists()
     db.open();
 
     m_manager = newManager();
-    QWebEngineDownloadItem *item = startDownload("/download/saved.txt?filekey=" + fileKeyOf(60) + "&size=10");
+    DownloadRequest *item = startDownload("/download/saved.txt?filekey=" + fileKeyOf(60) + "&size=10");
     QVERIFY(waitUntilFinished(item));
-    QCOMPARE(item->state(), QWebEngineDownloadItem::DownloadCompleted);
+    QCOMPARE(item->state(), DownloadRequest::DownloadCompleted);
     QCOMPARE(m_manager->model()->rowCount(), 1);
     QCOMPARE(m_scripts, QStringList{PageScripts::fileDownloaded(fileKeyOf(60))});
     QFile file(corrupt);

@@ -119,7 +119,8 @@ private slots:
         QVERIFY(!waitForHomePage(session).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(debuggingPortOpen(), 30000);
         session.client()->kill();
-        session.client()->waitForFinished(5000);
+        // A loaded machine can take a while to tear the killed process down.
+        QVERIFY(session.client()->waitForFinished(60000));
 
         session.resetEvents();
         QVERIFY(session.startClient({QStringLiteral("-debug"), QStringLiteral("-nodebug")}));

@@ -1,7 +1,7 @@
 #include "hotkeys/globalshortcut.h"
+#include "hotkeys/x11display.h"
 
 #include <QProcess>
-#include <QX11Info>
 #include <QtTest>
 
 #include <X11/Xlib.h>
@@ -51,7 +51,7 @@ class TestGlobalShortcut : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QX11Info::isPlatformX11())
+        if (!X11Display::display())
             QSKIP("needs an X11 display");
         qRegisterMetaType<GlobalShortcut *>();
     }

@@ -1,10 +1,10 @@
 #include "hotkeys/globalshortcut.h"
+#include "hotkeys/x11display.h"
 #include "quickaction/tasklistsidebar.h"
 #include "settings/settings.h"
 #include "testenvironment.h"
 
 #include <QProcess>
-#include <QX11Info>
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -37,7 +37,7 @@ class TestHotKeySettings : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QX11Info::isPlatformX11())
+        if (!X11Display::display())
             QSKIP("needs an X11 display");
     }
 

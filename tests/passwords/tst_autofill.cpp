@@ -5,6 +5,7 @@
 #include "passwords/webautofill.h"
 #include "settings/settings.h"
 #include "shell/webpage.h"
+#include "shell/webprofile.h"
 #include "webtest.h"
 
 #include <QSqlQuery>
@@ -127,7 +128,7 @@ private slots:
 
     void captureScriptInstalledLast()
     {
-        const QList<QWebEngineScript> scripts = QWebEngineProfile::defaultProfile()->scripts()->toList();
+        const QList<QWebEngineScript> scripts = WebProfile::instance()->scripts()->toList();
         QVERIFY(!scripts.isEmpty());
         const QWebEngineScript capture = scripts.last();
         QCOMPARE(capture.name(), QStringLiteral("_kestrelhub_autofill"));
@@ -146,7 +147,7 @@ private slots:
     void servicePageLoginIsSaved()
     {
         QFETCH(bool, lateForm);
-        WebPage page(QWebEngineProfile::defaultProfile(), nullptr);
+        WebPage page(WebProfile::instance(), nullptr);
         QVERIFY(WebTest::load(&page, loginUrl(m_service)));
         QVERIFY(WebTest::waitFor(&page, QStringLiteral("window.KhAutoFill")));
         if (lateForm) {
@@ -207,7 +208,7 @@ private slots:
         QFETCH(bool, enabled);
         QFETCH(QString, password);
         writeSetting(Keys::SavePasswordsOnSites, enabled);
-        WebPage page(QWebEngineProfile::defaultProfile(), nullptr);
+        WebPage page(WebProfile::instance(), nullptr);
         QVERIFY(WebTest::load(&page, loginUrl(m_service)));
         QVERIFY(WebTest::waitFor(&page, QStringLiteral("window.KhAutoFill")));
         QVERIFY(WebTest::evaluate(&page, QStringLiteral("submitLogin('alice', '%1', '')").arg(password)).toBool());
@@ -233,7 +234,7 @@ private slots:
     {
         QFETCH(QString, reported);
         QFETCH(bool, saved);
-        WebPage page(QWebEngineProfile::defaultProfile(), nullptr);
+        WebPage page(WebProfile::instance(), nullptr);
         QVERIFY(WebTest::load(&page, loginUrl(m_other)));
         WebAutoFill receiver(&page, autoFill());
         QString frameUrl = reported;
@@ -301,7 +302,7 @@ private slots:
         autoFill()->passwordManager()->markUsed(older);
         writeSetting(Keys::SavePasswordsOnSites, enabled);
 
-        WebPage page(QWebEngineProfile::defaultProfile(), nullptr);
+        WebPage page(WebProfile::instance(), nullptr);
         QVERIFY(WebTest::load(&page, url));
         if (enabled) {
             QVERIFY(WebTest::waitFor(&page, QStringLiteral("fields() == 'older|o||t'")));
@@ -332,7 +333,7 @@ private slots:
     {
         QFETCH(QByteArray, data);
         QFETCH(QString, fields);
-        WebPage page(QWebEngineProfile::defaultProfile(), nullptr);
+        WebPage page(WebProfile::instance(), nullptr);
         const QUrl url = loginUrl(m_other);
         QVERIFY(WebTest::load(&page, url));
         WebTest::evaluate(&page, AutoFillScripts::fillScript(data, url) + QLatin1String(";window.filled = true;"));
@@ -348,7 +349,7 @@ private slots:
         const QUrl plainUrl(m_dual.baseUrl() + QLatin1String("/login"));
         QCOMPARE(PasswordManager::createHost(secureUrl), PasswordManager::createHost(plainUrl));
 
-        TrustingPage secure(QWebEngineProfile::defaultProfile(), nullptr);
+        TrustingPage secure(WebProfile::instance(), nullptr);
         QVERIFY(WebTest::load(&secure, secureUrl));
         QTRY_VERIFY_WITH_TIMEOUT(
             WebTest::evaluate(&secure, QStringLiteral("submitLogin('alice', 'secure', '')")).toBool() &&
@@ -356,7 +357,7 @@ private slots:
             10000);
 
         // The http page loads empty: a script run after the load finds nothing filled.
-        TrustingPage plain(QWebEngineProfile::defaultProfile(), nullptr);
+        TrustingPage plain(WebProfile::instance(), nullptr);
         QVERIFY(WebTest::load(&plain, plainUrl));
         QCOMPARE(WebTest::evaluate(&plain, QStringLiteral("fields()")).toString(), QStringLiteral("|||t"));
 
@@ -380,7 +381,7 @@ private slots:
     // A page that moved on to another site before the script ran is not filled.
     void fillScriptOnlyForItsPage()
     {
-        WebPage page(QWebEngineProfile::defaultProfile(), nullptr);
+        WebPage page(WebProfile::instance(), nullptr);
         QVERIFY(WebTest::load(&page, loginUrl(m_other)));
         WebTest::evaluate(&page, AutoFillScripts::fillScript("user=a&pass=b", loginUrl(m_service)) +
                                      QLatin1String(";window.filled = true;"));

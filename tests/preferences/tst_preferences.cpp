@@ -10,6 +10,7 @@
 #include "shell/mainmenu.h"
 #include "shell/mainwindow.h"
 #include "shell/supermainmenu.h"
+#include "shell/webprofile.h"
 #include "shell/webview.h"
 #include "testenvironment.h"
 
@@ -186,7 +187,7 @@ private slots:
         QCOMPARE(child<QKeySequenceEdit>(dialog, "quickActionSequenceEdit")->keySequence(),
                  QKeySequence(QStringLiteral("Ctrl+Alt+C")));
         QCOMPARE(child<QLineEdit>(dialog, "currentFontLineEdit")->text(), QString::fromUtf8(DefaultFontFamilyList));
-        const QWebEngineSettings *engine = QWebEngineSettings::globalSettings();
+        const QWebEngineSettings *engine = WebProfile::instance()->settings();
         QCOMPARE(child<QComboBox>(dialog, "fontSerif")->currentText(),
                  engine->fontFamily(QWebEngineSettings::SerifFont));
         QCOMPARE(child<QSpinBox>(dialog, "sizeDefault")->value(),
@@ -356,7 +357,7 @@ private slots:
         QVERIFY(until.isValid());
         QVERIFY(qAbs(QDateTime::currentDateTime().secsTo(until) - 3600) < 60);
         QVERIFY(!readBool(Keys::CheckSpelling));
-        QVERIFY(!QWebEngineProfile::defaultProfile()->isSpellCheckEnabled());
+        QVERIFY(!WebProfile::instance()->isSpellCheckEnabled());
 
         QCOMPARE(quiet->count(), 4);
         QCOMPARE(quiet->currentText(), DoNotDisturb::untilText(until));
@@ -452,8 +453,8 @@ private slots:
         child<QSpinBox>(dialog, "sizeDefault")->setValue(21);
         child<QSpinBox>(dialog, "sizeMinimum")->setValue(7);
         clickButton(dialog, QDialogButtonBox::Ok);
-        QCOMPARE(QWebEngineSettings::globalSettings()->fontSize(QWebEngineSettings::DefaultFontSize), 21);
-        QCOMPARE(QWebEngineSettings::globalSettings()->fontSize(QWebEngineSettings::MinimumFontSize), 7);
+        QCOMPARE(WebProfile::instance()->settings()->fontSize(QWebEngineSettings::DefaultFontSize), 21);
+        QCOMPARE(WebProfile::instance()->settings()->fontSize(QWebEngineSettings::MinimumFontSize), 7);
         QTRY_VERIFY(!m_dialog);
         Preferences *next = khApp->preferencesDialog();
         m_dialog = next;
@@ -542,11 +543,11 @@ private slots:
     {
         QFETCH(bool, cookiesChecked);
         // The store reports changes once the profile's network side is up.
-        QWebEnginePage page;
+        QWebEnginePage page(WebProfile::instance());
         QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
         page.setHtml(QStringLiteral("<p>up</p>"));
         QVERIFY(loaded.wait(20000));
-        QWebEngineCookieStore *store = QWebEngineProfile::defaultProfile()->cookieStore();
+        QWebEngineCookieStore *store = WebProfile::instance()->cookieStore();
         QSignalSpy added(store, &QWebEngineCookieStore::cookieAdded);
         QSignalSpy removed(store, &QWebEngineCookieStore::cookieRemoved);
         const QUrl origin(QStringLiteral("http://site.test/"));

@@ -224,15 +224,16 @@ private slots:
     }
 
     // Last: quit() leaves the process unable to run further event loops.
+    // The application's own loop runs, as in the program: Qt 6's quit() ends
+    // only that one.
     void closeQuitsWhenAsked()
     {
         writeSetting(Keys::IsQuitWhenClose, true);
         MainWindow window;
         window.show();
-        QEventLoop loop;
         QTimer::singleShot(0, &window, [&window] { window.close(); });
-        QTimer::singleShot(5000, &loop, [&loop] { loop.exit(7); });
-        QCOMPARE(loop.exec(), 0); // quit() ends every running loop
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(7); });
+        QCOMPARE(QCoreApplication::exec(), 0);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "shell/spellcheck.h"
 #include "shell/userdictionary.h"
 #include "shell/webpage.h"
+#include "shell/webprofile.h"
 #include "testenvironment.h"
 #include "tst_tabs_fixture.h"
 
@@ -49,7 +50,7 @@ private slots:
     {
         m_window.reset();
         clearSettings();
-        SpellCheck::apply(QWebEngineProfile::defaultProfile());
+        SpellCheck::apply(WebProfile::instance());
     }
 
     void languages_data()
@@ -131,7 +132,7 @@ private slots:
         QVERIFY(spelling->isChecked());
         spelling->trigger();
         QVERIFY(!readBool(Keys::CheckSpelling));
-        QVERIFY(!QWebEngineProfile::defaultProfile()->isSpellCheckEnabled());
+        QVERIFY(!WebProfile::instance()->isSpellCheckEnabled());
 
         openField();
         // The menu of the field itself shows, without suggestions.
@@ -147,7 +148,7 @@ private slots:
         QVERIFY2(dictionary->canAdd(), "no dictionary converter");
         // The engine reads the user's folder, which links the installed dictionaries.
         const QString folder = qEnvironmentVariable(SpellCheck::DictionariesVariable);
-        QVERIFY(folder.startsWith(QStandardPaths::writableLocation(QStandardPaths::DataLocation)));
+        QVERIFY(folder.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)));
         QVERIFY(QFileInfo(folder + QStringLiteral("/en-US.bdic")).isSymLink());
 
         openField();
@@ -170,7 +171,7 @@ private slots:
         QVERIFY(!entries.contains(QStringLiteral("receive")));
 
         // Kept: a later start has the built dictionary at once, without building again.
-        QFile words(QStandardPaths::writableLocation(QStandardPaths::DataLocation) + QLatin1Char('/') +
+        QFile words(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1Char('/') +
                     QLatin1String(UserDictionary::WordsFileName));
         QVERIFY(words.open(QIODevice::ReadOnly));
         QCOMPARE(words.readAll(), QByteArray("recieve\n"));
@@ -196,7 +197,9 @@ private:
         m_window->view->setFocus();
         WebTest::evaluate(m_window->view->page(), QStringLiteral("document.getElementById('field').focus()"));
         QTRY_VERIFY(m_window->view->focusProxy() && m_window->view->focusProxy()->hasFocus());
-        QTest::keyClicks(m_window->view->focusProxy(), QLatin1String(Misspelt) + QLatin1String(" it "));
+        // Inserted as typing inserts it (Qt 6's view takes no synthetic key events).
+        WebTest::evaluate(m_window->view->page(), QStringLiteral("document.execCommand('insertText', false, '%1 it ')")
+                                                      .arg(QLatin1String(Misspelt)));
         QVERIFY(WebTest::waitFor(m_window->view->page(),
                                  QStringLiteral("document.getElementById('field').value.length > 8")));
     }

@@ -6,6 +6,7 @@
 #include "shell/supermainmenu.h"
 #include "shell/tabwidget.h"
 #include "shell/webpage.h"
+#include "shell/webprofile.h"
 #include "shell/webview.h"
 
 #include <QSettings>
@@ -31,7 +32,7 @@ public:
     void addView()
     {
         view = new WebView(this, this);
-        view->setPage(new WebPage(QWebEngineProfile::defaultProfile(), view));
+        view->setPage(new WebPage(WebProfile::instance(), view));
         setCentralWidget(view);
     }
     // The window's menus, in its menu bar.

@@ -6,6 +6,7 @@
 #include "shell/mainwindow.h"
 #include "shell/popmanager.h"
 #include "shell/webpage.h"
+#include "shell/webprofile.h"
 #include "shell/webview.h"
 #include "testenvironment.h"
 
@@ -17,7 +18,12 @@
 #include <QPointer>
 #include <QSharedPointer>
 #include <QSignalSpy>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QWebEngineProfile>
 
 // Records what would have been handed to the system's URL handler.
@@ -62,6 +68,57 @@ QString evaluate(QWebEnginePage *page, const QString &script)
     return answer->text;
 }
 
+// Serves one page over TLS with a certificate no one vouches for, made
+// afresh with openssl.
+class UntrustedTlsServer : public QTcpServer
+{
+public:
+    bool start(const QString &folder)
+    {
+        const QString key = folder + QLatin1String("/key.pem");
+        const QString certificate = folder + QLatin1String("/certificate.pem");
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                       QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                       QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate});
+        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+            return false;
+        QFile keyFile(key);
+        QFile certificateFile(certificate);
+        if (!keyFile.open(QIODevice::ReadOnly) || !certificateFile.open(QIODevice::ReadOnly))
+            return false;
+        m_key = QSslKey(keyFile.readAll(), QSsl::Rsa);
+        m_certificate = QSslCertificate(certificateFile.readAll());
+        return !m_key.isNull() && !m_certificate.isNull() && listen(QHostAddress::LocalHost);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(serverPort())); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        socket->setPrivateKey(m_key);
+        socket->setLocalCertificate(m_certificate);
+        connect(socket, &QSslSocket::readyRead, socket, [socket] {
+            if (!socket->readAll().contains("\r\n\r\n"))
+                return;
+            const QByteArray body = "<title>untrusted</title>";
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        });
+        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslKey m_key;
+    QSslCertificate m_certificate;
+};
+
 QStringList texts(const QList<QAction *> &actions)
 {
     QStringList result;
@@ -96,7 +153,7 @@ class ProbePage : public WebPage
 public:
     using WebPage::WebPage;
     using WebPage::acceptNavigationRequest;
-    using WebPage::certificateError;
+    using WebPage::allowCertificateError;
     using WebPage::createWindow;
 };
 
@@ -182,7 +239,7 @@ private slots:
         QFETCH(int, type);
         QFETCH(bool, accepted);
         QFETCH(QString, opened);
-        ProbePage page(QWebEngineProfile::defaultProfile(), nullptr);
+        ProbePage page(WebProfile::instance(), nullptr);
         QCOMPARE(page.acceptNavigationRequest(QUrl(url), QWebEnginePage::NavigationType(type), true), accepted);
         QCOMPARE(m_recorder.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
     }
@@ -211,7 +268,7 @@ private slots:
     // system's browser and creates nothing.
     void newWindowOverAMarkedLink()
     {
-        ProbePage page(QWebEngineProfile::defaultProfile(), nullptr);
+        ProbePage page(WebProfile::instance(), nullptr);
         page.linkHoveredLoad(QStringLiteral("https://docs.example/a?khopen=browser"));
         QCOMPARE(page.createWindow(QWebEnginePage::WebBrowserWindow), static_cast<QWebEnginePage *>(nullptr));
         QCOMPARE(m_recorder.opened, QList<QUrl>{QUrl(QStringLiteral("https://docs.example/a?khopen=browser"))});
@@ -352,9 +409,14 @@ private slots:
         QVERIFY(loaded.wait(20000));
         QTRY_VERIFY(view->focusProxy());
 
-        QTest::mouseClick(view->focusProxy(), Qt::RightButton, {}, view->rect().center());
+        // Right after its load, Qt 6's page may not take input yet: click
+        // again until a menu opens.
         QMenu *menu = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((menu = view->findChild<QMenu *>()) && menu->isVisible(), 10000);
+        const auto rightClickOpensMenu = [&] {
+            QTest::mouseClick(view->focusProxy(), Qt::RightButton, {}, view->rect().center());
+            return QTest::qWaitFor([&] { return (menu = view->findChild<QMenu *>()) && menu->isVisible(); }, 1000);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(rightClickOpensMenu(), 10000);
         const QStringList entries = texts(menu->actions());
         menu->close();
         QVERIFY2(entries.contains(QLatin1String("Copy link address")), qPrintable(entries.join(QLatin1Char('|'))));
@@ -429,7 +491,7 @@ private slots:
             MessageBox::queueAnswer(QMessageBox::StandardButton(answer));
 
         WebView view(nullptr, nullptr);
-        view.setPage(new ProbePage(QWebEngineProfile::defaultProfile(), &view));
+        view.setPage(new ProbePage(WebProfile::instance(), &view));
         view.load(url);
         QTRY_VERIFY_WITH_TIMEOUT(!evaluate(view.page(), QStringLiteral("window.outcome")).isEmpty(), 15000);
         const QString got = evaluate(view.page(), QStringLiteral("window.outcome"));
@@ -442,7 +504,7 @@ private slots:
 
     void otherFeaturesStayUnanswered()
     {
-        ProbePage page(QWebEngineProfile::defaultProfile(), nullptr);
+        ProbePage page(WebProfile::instance(), nullptr);
         page.webFeaturePermissionRequested(QUrl(QStringLiteral("https://other.example")), QWebEnginePage::Geolocation);
         page.webFeaturePermissionRequested(QUrl(serviceUrl()), QWebEnginePage::Notifications);
         QVERIFY(MessageBox::shownBoxes().isEmpty());
@@ -450,18 +512,45 @@ private slots:
 
     void certificateErrorsAreNeverAcceptedSilently()
     {
-        ProbePage page(QWebEngineProfile::defaultProfile(), nullptr);
+        ProbePage page(WebProfile::instance(), nullptr);
         const QUrl url(QStringLiteral("https://self-signed.example/"));
-        QVERIFY(!page.certificateError(QWebEngineCertificateError(-202, url, false, QStringLiteral("bad"))));
-        QVERIFY(MessageBox::shownBoxes().isEmpty());
-
         MessageBox::queueAnswer(QMessageBox::No);
-        QVERIFY(!page.certificateError(QWebEngineCertificateError(-202, url, true, QStringLiteral("Authority invalid"))));
+        QVERIFY(!page.allowCertificateError(url, QStringLiteral("Authority invalid")));
         QVERIFY(MessageBox::shownBoxes().last().contains(QLatin1String("self-signed.example")));
         QVERIFY(MessageBox::shownBoxes().last().contains(QLatin1String("Authority invalid")));
 
         MessageBox::queueAnswer(QMessageBox::Yes);
-        QVERIFY(page.certificateError(QWebEngineCertificateError(-202, url, true, QStringLiteral("x"))));
+        QVERIFY(page.allowCertificateError(url, QStringLiteral("x")));
+    }
+
+    // A real page with an untrusted certificate: the user is asked, and the
+    // page loads only when the answer is yes.
+    void untrustedCertificateAsksTheUser()
+    {
+        QTemporaryDir folder;
+        UntrustedTlsServer server;
+        QVERIFY(server.start(folder.path()));
+        WebView view(nullptr, nullptr);
+        auto *page = new WebPage(WebProfile::instance(), &view);
+        view.setPage(page);
+        view.show();
+        QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+
+        MessageBox::queueAnswer(QMessageBox::No);
+        page->load(server.url());
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 30000);
+        QCOMPARE(loaded.takeFirst().first().toBool(), false);
+        QVERIFY(!MessageBox::shownBoxes().isEmpty());
+        QVERIFY(MessageBox::shownBoxes().last().contains(QLatin1String("127.0.0.1")));
+        QVERIFY(page->title() != QLatin1String("untrusted"));
+
+        const int asked = MessageBox::shownBoxes().size();
+        MessageBox::queueAnswer(QMessageBox::Yes);
+        page->load(server.url());
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 30000);
+        QCOMPARE(loaded.takeFirst().first().toBool(), true);
+        QCOMPARE(MessageBox::shownBoxes().size(), asked + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("untrusted"), 10000);
     }
 };
 

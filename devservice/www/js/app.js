@@ -300,7 +300,15 @@
             for (const field of ['username', 'password', 'email']) {
                 form.elements[field].value = action[field] || '';
             }
+            form.elements.remember.checked = Boolean(action.remember);
             form.requestSubmit();
+        },
+        // Reads the page's local storage under `key`, after storing `value` there if given.
+        storage(action) {
+            if (typeof action.value === 'string') {
+                localStorage.setItem(action.key, action.value);
+            }
+            return localStorage.getItem(action.key);
         },
         navigate(action) {
             if (!isLocalPath(action.path)) {
