@@ -73,9 +73,9 @@ public:
     using WebPage::WebPage;
 
 protected:
-    bool certificateError(const QWebEngineCertificateError &error) override
+    bool allowCertificateError(const QUrl &url, const QString &) override
     {
-        return error.url().host() == QLatin1String("127.0.0.1");
+        return url.host() == QLatin1String("127.0.0.1");
     }
 };
 
