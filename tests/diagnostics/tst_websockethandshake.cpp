@@ -83,7 +83,7 @@ private slots:
         for (const char *header : {"Upgrade: websocket\r\n", "Connection: Upgrade\r\n", "Sec-WebSocket-Version: 13\r\n",
                                    "Origin: http://127.0.0.1:8080\r\n"})
             QVERIFY2(text.contains(header), header);
-        QVERIFY(text.contains(QByteArray("Sec-WebSocket-Key: ") + Key + "\r\n"));
+        QVERIFY(text.contains(QByteArray(QByteArray("Sec-WebSocket-Key: ") + Key + "\r\n")));
         QVERIFY(text.endsWith("\r\n\r\n"));
     }
 };
