@@ -97,7 +97,7 @@ private slots:
         for (const char *secret : {"report-user-8080", "report-pw-2323", "report-phrase-4545"})
             QVERIFY2(!bytes.contains(secret), secret);
         QVERIFY(bytes.contains("Kestrelhub: 1.13"));
-        QVERIFY(bytes.contains(QByteArray("Qt (running): ") + qVersion()));
+        QVERIFY(bytes.contains(QByteArray(QByteArray("Qt (running): ") + qVersion())));
         QVERIFY(bytes.contains("Kestrelhub connection check"));
         QProcess tar;
         tar.start(QStringLiteral("tar"), {QStringLiteral("-tf"), archive});

@@ -228,7 +228,7 @@ private slots:
             }
             // The dump's name and time are listed either way; its bytes only when ticked.
             QVERIFY(contents.contains(dumpName.toUtf8()));
-            QCOMPARE(names.contains("crash-dumps/" + dumpName.toUtf8()), ticked);
+            QCOMPARE(names.contains(QByteArray("crash-dumps/" + dumpName.toUtf8())), ticked);
             QCOMPARE(contents.contains("MDMP dump body"), ticked);
         }
     }

@@ -31,7 +31,7 @@ QByteArray environmentValue(qint64 pid, const QByteArray &name)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     for (const QByteArray &entry : file.readAll().split('\0'))
-        if (entry.startsWith(name + '='))
+        if (entry.startsWith(QByteArray(name + '=')))
             return entry.mid(name.size() + 1);
     return QByteArray();
 }
